@@ -1,0 +1,61 @@
+// InputDispatcher: delivers the platform's touches and keys to the running scene. A touch
+// is offered first to buttons, topmost on screen first; a button takes it when it accepts
+// touches (touch-enabled, enabled, it and its ancestors visible) and the point lies inside
+// its transformed rectangle, and then swallows it. A touch no button takes goes to the
+// one-by-one touch listeners of visible nodes, topmost first. Key releases go to every key
+// listener of the running scene. While a scene transition runs nothing is delivered.
+// Owned by the SceneDirector; main thread only. Call-backs may change the tree or replace
+// the scene: the candidates are gathered (and held) before any of them is called.
+#pragma once
+
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+
+#include <vector>
+
+namespace engine {
+
+class Button;
+class Node;
+class Scene;
+
+class InputDispatcher {
+public:
+	InputDispatcher();
+	~InputDispatcher();
+	InputDispatcher(const InputDispatcher &) = delete;
+	InputDispatcher &operator=(const InputDispatcher &) = delete;
+
+	// Screen points, origin bottom-left.
+	void touchDown(Vec2 p_point);
+	void touchMove(Vec2 p_point);
+	void touchUp(Vec2 p_point);
+	// The platform lost the touch (window left, focus lost): cancels it.
+	void touchCancel();
+	void keyReleased(int p_keyCode);
+
+	bool isTouching() const { return touching_; }
+	// Forgets the touch in progress without telling anyone (the scene is gone).
+	void reset();
+
+	// The topmost button that would take a touch at p_point, or null.
+	Button *buttonAt(Vec2 p_point);
+
+private:
+	void gatherButtons(Scene *p_scene);
+	void gatherListeners(Scene *p_scene);
+
+	bool touching_ = false;
+	bool ignoring_ = false;
+	Touch touch_;
+	RefPtr<Button> button_;
+	struct Claim {
+		RefPtr<Node> node;
+		size_t index;
+	};
+	std::vector<Claim> claims_;
+	std::vector<RefPtr<Node>> candidates_;
+};
+
+} // namespace engine

@@ -1,0 +1,98 @@
+// Plain value types shared by the whole engine: points, sizes, rectangles, colours and the
+// 2D affine transform of a node. Coordinates have their origin at the bottom-left, y up;
+// rotations are in degrees and positive turns clockwise on screen.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace engine {
+
+struct Vec2 {
+	float x = 0;
+	float y = 0;
+
+	constexpr Vec2() = default;
+	constexpr Vec2(float p_x, float p_y) : x(p_x), y(p_y) {}
+	constexpr Vec2 operator+(Vec2 p_o) const { return {x + p_o.x, y + p_o.y}; }
+	constexpr Vec2 operator-(Vec2 p_o) const { return {x - p_o.x, y - p_o.y}; }
+	constexpr Vec2 operator*(float p_s) const { return {x * p_s, y * p_s}; }
+	constexpr Vec2 &operator+=(Vec2 p_o) { x += p_o.x; y += p_o.y; return *this; }
+	constexpr bool operator==(const Vec2 &) const = default;
+	float length() const { return std::sqrt(x * x + y * y); }
+};
+
+struct Size {
+	float width = 0;
+	float height = 0;
+
+	constexpr Size() = default;
+	constexpr Size(float p_w, float p_h) : width(p_w), height(p_h) {}
+	constexpr bool operator==(const Size &) const = default;
+};
+
+struct Rect {
+	Vec2 origin;
+	Size size;
+
+	constexpr bool contains(Vec2 p_p) const {
+		return p_p.x >= origin.x && p_p.x <= origin.x + size.width && p_p.y >= origin.y &&
+				p_p.y <= origin.y + size.height;
+	}
+	constexpr bool intersects(const Rect &p_o) const {
+		return origin.x < p_o.origin.x + p_o.size.width && p_o.origin.x < origin.x + size.width &&
+				origin.y < p_o.origin.y + p_o.size.height && p_o.origin.y < origin.y + size.height;
+	}
+};
+
+struct Color3B {
+	uint8_t r = 255;
+	uint8_t g = 255;
+	uint8_t b = 255;
+	constexpr bool operator==(const Color3B &) const = default;
+};
+
+struct Color4B {
+	uint8_t r = 255;
+	uint8_t g = 255;
+	uint8_t b = 255;
+	uint8_t a = 255;
+	constexpr bool operator==(const Color4B &) const = default;
+};
+
+// Colour with float channels in [0, 1]; particle colours are specified this way.
+struct Color4F {
+	float r = 1;
+	float g = 1;
+	float b = 1;
+	float a = 1;
+};
+
+namespace colors {
+inline constexpr Color3B white{255, 255, 255};
+inline constexpr Color3B black{0, 0, 0};
+} // namespace colors
+
+// Affine map p' = (a·x + c·y + tx, b·x + d·y + ty).
+struct Affine {
+	float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+	static constexpr Affine identity() { return {}; }
+	// this ∘ p_o: apply p_o first, then this.
+	constexpr Affine operator*(const Affine &p_o) const {
+		return {a * p_o.a + c * p_o.b, b * p_o.a + d * p_o.b, a * p_o.c + c * p_o.d, b * p_o.c + d * p_o.d,
+				a * p_o.tx + c * p_o.ty + tx, b * p_o.tx + d * p_o.ty + ty};
+	}
+	constexpr Vec2 apply(Vec2 p_p) const { return {a * p_p.x + c * p_p.y + tx, b * p_p.x + d * p_p.y + ty}; }
+	Affine inverse() const {
+		const float det = a * d - b * c;
+		if (det == 0 || !std::isfinite(det)) {
+			return {0, 0, 0, 0, 0, 0};
+		}
+		const float inv = 1.0f / det;
+		return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+	}
+	bool invertible() const { return a * d - b * c != 0; }
+};
+
+} // namespace engine

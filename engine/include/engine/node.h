@@ -1,0 +1,210 @@
+// Node: the element of the scene tree. A node has a place in its parent's space (origin
+// bottom-left, y up), an anchor point, a content size, scale, clockwise rotation,
+// visibility, opacity, a colour tint, a z-order, a tag, a name and an ordered list of
+// children. Children are drawn in order of z, then of insertion; a child with z < 0 is
+// drawn before its parent.
+//
+// Ownership: nodes are reference counted (ref.h). A parent holds its children; create()
+// functions return a RefPtr, or null when initialisation fails. Removing a node from its
+// parent stops its actions and its per-frame update (and those of its descendants).
+// A node may remove itself, or its scene may be replaced, from inside its own action
+// call-back, button call-back or per-frame update: whoever makes the call holds a
+// reference, so destruction waits until the call returns.
+//
+// Running: a node is "running" while it hangs in a scene the director has entered. Only
+// running nodes step their actions and per-frame updates, receive input and are drawn.
+#pragma once
+
+#include "engine/math.h"
+#include "engine/ref.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class RenderContext;
+class StateWriter;
+class Scheduler;
+struct Touch;
+
+// A one-by-one touch listener attached to a node. onBegan returns true to claim the touch;
+// a claimed touch then reports moved and ended (or cancelled) to that listener only.
+// With swallow set, a claimed touch is not offered to listeners further down.
+struct TouchListener {
+	std::function<bool(const Touch &)> onBegan;
+	std::function<void(const Touch &)> onMoved;
+	std::function<void(const Touch &)> onEnded;
+	std::function<void(const Touch &)> onCancelled;
+	bool swallow = true;
+};
+
+// Called when a key is released; the platform's Back key arrives as keys::back.
+using KeyListener = std::function<void(int p_keyCode)>;
+
+class Node : public RefCounted {
+public:
+	static RefPtr<Node> create();
+
+	// What kind of node this is, for dumps ("Node", "Sprite", "Label", ...).
+	virtual const char *typeName() const { return "Node"; }
+
+	// Place and shape -------------------------------------------------------------------
+	void setPosition(Vec2 p_position) { position_ = p_position; }
+	void setPosition(float p_x, float p_y) { position_ = {p_x, p_y}; }
+	Vec2 getPosition() const { return position_; }
+	float getPositionX() const { return position_.x; }
+	float getPositionY() const { return position_.y; }
+	// The point of the node, as fractions of its content size, that sits on its position.
+	void setAnchorPoint(Vec2 p_anchor) { anchor_ = p_anchor; pivot_ = p_anchor; }
+	Vec2 getAnchorPoint() const { return anchor_; }
+	void setContentSize(Size p_size) { contentSize_ = p_size; }
+	Size getContentSize() const { return contentSize_; }
+	void setScale(float p_scale) { scaleX_ = scaleY_ = p_scale; }
+	void setScaleX(float p_scale) { scaleX_ = p_scale; }
+	void setScaleY(float p_scale) { scaleY_ = p_scale; }
+	float getScaleX() const { return scaleX_; }
+	float getScaleY() const { return scaleY_; }
+	// Degrees; positive turns clockwise on screen, about the anchor point.
+	void setRotation(float p_degrees) { rotation_ = p_degrees; }
+	float getRotation() const { return rotation_; }
+
+	// Size helpers. Displayed size = content size × scale. The setters compute the scale
+	// from the content size at the moment of the call, and remember the displayed size.
+	float getW();
+	float getH();
+	void setWAuto(float p_width);
+	void setHAuto(float p_height);
+	void setW(float p_width);
+	void setH(float p_height);
+	// The displayed width and height the helpers stored last.
+	float storedDisplayedWidth() const { return displayedW_; }
+	float storedDisplayedHeight() const { return displayedH_; }
+
+	// Look -------------------------------------------------------------------------------
+	void setVisible(bool p_visible) { visible_ = p_visible; }
+	bool isVisible() const { return visible_; }
+	// 0 (invisible) to 255. Not inherited by children, except a widget's own parts.
+	void setOpacity(uint8_t p_opacity) { opacity_ = p_opacity; }
+	uint8_t getOpacity() const { return opacity_; }
+	// A multiplicative tint; white leaves the picture as it is. Not inherited by children.
+	void setColor(Color3B p_color) { color_ = p_color; }
+	Color3B getColor() const { return color_; }
+
+	// Tree ---------------------------------------------------------------------------------
+	void addChild(const RefPtr<Node> &p_child);
+	void addChild(const RefPtr<Node> &p_child, int p_zOrder);
+	void addChild(const RefPtr<Node> &p_child, int p_zOrder, int p_tag);
+	// Removes this node from its parent; its actions and update stop.
+	void removeFromParent();
+	void removeChild(Node *p_child);
+	void removeAllChildren();
+	Node *getParent() const { return parent_; }
+	const std::vector<RefPtr<Node>> &getChildren() const;
+	size_t getChildrenCount() const { return children_.size(); }
+	Node *getChildByTag(int p_tag) const;
+	Node *getChildByName(std::string_view p_name) const;
+	void setZOrder(int p_zOrder);
+	int getZOrder() const { return zOrder_; }
+	void setTag(int p_tag) { tag_ = p_tag; }
+	int getTag() const { return tag_; }
+	void setName(std::string p_name) { name_ = std::move(p_name); }
+	const std::string &getName() const { return name_; }
+
+	// Actions and updates ------------------------------------------------------------------
+	// Runs p_action on this node; it starts stepping with the next action step.
+	Action *runAction(const RefPtr<Action> &p_action);
+	void stopAllActions();
+	void stopAction(Action *p_action);
+	size_t getNumberOfRunningActions() const;
+	// Halts and restarts this node's actions and per-frame update (not its children's).
+	void pause();
+	void resume();
+	bool isPaused() const { return paused_; }
+	// Calls update(dt) once a frame, after all actions have stepped.
+	void scheduleUpdate();
+	void unscheduleUpdate();
+	bool isUpdateScheduled() const { return updateScheduled_; }
+	// Seconds since the previous frame.
+	virtual void update(float p_dt) { (void)p_dt; }
+
+	// Running state ------------------------------------------------------------------------
+	bool isRunning() const { return running_; }
+	virtual void onEnter();
+	virtual void onExit();
+
+	// Input ----------------------------------------------------------------------------------
+	void addTouchListener(TouchListener p_listener);
+	void addKeyListener(KeyListener p_listener);
+	const std::vector<TouchListener> &getTouchListeners() const { return touchListeners_; }
+	const std::vector<KeyListener> &getKeyListeners() const { return keyListeners_; }
+
+	// Transforms -----------------------------------------------------------------------------
+	Affine nodeToParentTransform() const;
+	Affine nodeToWorldTransform() const;
+	Vec2 convertToNodeSpace(Vec2 p_worldPoint) const;
+	Vec2 convertToWorldSpace(Vec2 p_localPoint) const;
+	// True when p_worldPoint lies inside this node's transformed content rectangle.
+	bool hitTest(Vec2 p_worldPoint) const;
+	// True when this node and every ancestor are visible.
+	bool isVisibleInTree() const;
+
+	// Drawing and inspection -------------------------------------------------------------------
+	// Draws this node alone (not its children) with the given world transform.
+	virtual void draw(RenderContext &p_context, const Affine &p_world) { (void)p_context; (void)p_world; }
+	// Bounding box of the content in world space, for skipping nodes wholly off screen.
+	Rect worldBounds(const Affine &p_world) const;
+	// Adds kind-specific fields to a dump (text, image, percent, state...).
+	virtual void describe(StateWriter &p_writer) const { (void)p_writer; }
+	// Children in drawing order (z, then insertion); sorts lazily after changes.
+	const std::vector<RefPtr<Node>> &sortedChildren() const;
+
+protected:
+	Node();
+	~Node() override;
+	// Layers scale and rotate about their centre although they are placed by their corner.
+	void setPivotPoint(Vec2 p_pivot) { pivot_ = p_pivot; }
+
+private:
+	friend class Scheduler;
+	friend class SceneDirector;
+	void detachChild(size_t p_index, bool p_cleanup);
+	void cleanup();
+	void stepActions(double p_dt, uint64_t p_stepSerial);
+	void compactActions();
+	bool needsTicks() const;
+	void joinTicking();
+
+	Vec2 position_;
+	Vec2 anchor_{0.5f, 0.5f};
+	Vec2 pivot_{0.5f, 0.5f};
+	Size contentSize_;
+	float scaleX_ = 1;
+	float scaleY_ = 1;
+	float rotation_ = 0;
+	float displayedW_ = 0;
+	float displayedH_ = 0;
+	bool visible_ = true;
+	bool running_ = false;
+	bool paused_ = false;
+	bool updateScheduled_ = false;
+	bool steppingActions_ = false;
+	bool ticking_ = false;
+	mutable bool childrenSorted_ = true;
+	uint8_t opacity_ = 255;
+	Color3B color_;
+	int zOrder_ = 0;
+	int tag_ = -1;
+	uint64_t arrival_ = 0;
+	std::string name_;
+	Node *parent_ = nullptr;
+	mutable std::vector<RefPtr<Node>> children_;
+	std::vector<RefPtr<Action>> actions_;
+	std::vector<TouchListener> touchListeners_;
+	std::vector<KeyListener> keyListeners_;
+};
+
+} // namespace engine

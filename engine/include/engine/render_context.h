@@ -1,0 +1,35 @@
+// RenderContext: what a node draws with. The backend implements it over SDL's renderer; a
+// node's draw() receives it together with the node's world transform. Rectangles in a
+// node's local space are y-up; source rectangles are in picture pixels, y-down.
+#pragma once
+
+#include "engine/math.h"
+
+namespace engine {
+
+class Texture;
+
+// One corner of a textured quad in screen space (y up) with its own colour.
+struct BatchVertex {
+	Vec2 position;
+	Vec2 uv; // 0..1, v down
+	Color4B color;
+};
+
+class RenderContext {
+public:
+	virtual ~RenderContext() = default;
+	// Draws p_source of p_texture over p_local (local space) mapped through p_world, tinted by
+	// p_tint (its alpha is the opacity).
+	virtual void drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
+			Color4B p_tint) = 0;
+	// Draws quads of four vertices each (corners in order bottom-left, bottom-right, top-right,
+	// top-left) from one texture in one call.
+	virtual void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) = 0;
+	// Covers the whole view with a colour (the fade transition's black).
+	virtual void fillView(Color4B p_color) = 0;
+	// The visible area in screen coordinates, for skipping what lies outside.
+	virtual Rect viewRect() const = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,107 @@
+// SceneDirector: runs one scene at a time and replaces it, at once or under a fade through
+// black (first half: the old scene fades out; second half: the new one fades in). Both
+// scenes are stepped during the fade; the old one is released when the fade ends; a
+// replacement asked for during a fade wins over the earlier one. While a fade runs the
+// running scene is the fade itself, so a look-up of the running scene's children finds
+// nothing. Scene replacements asked for while the tree is being walked (from call-backs,
+// updates, input) take effect at the start of the next frame.
+//
+// Frame (runFrame): actions, then per-frame updates, then drawing, then the key-value store
+// writes what changed. dt is capped at 0.25 s and is 0 on the first frame after the frame
+// loop is restarted. Ending the application finishes the frame; the platform loop then
+// flushes the store and returns. Process-wide; main thread only.
+#pragma once
+
+#include "engine/input_dispatcher.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/view.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class RenderContext;
+class FadeTransition;
+
+class SceneDirector {
+public:
+	static SceneDirector &getInstance();
+
+	// The view --------------------------------------------------------------------------------
+	View *getView() const { return view_.get(); }
+	void setView(std::unique_ptr<View> p_view);
+	// Asks the platform for a full-screen view with this title (used only when there is none).
+	void createView(const std::string &p_title);
+	void setViewFactory(std::function<std::unique_ptr<View>(const std::string &p_title)> p_factory);
+	// The visible size in pixels (the view's frame size; no design resolution).
+	Size getVisibleSize() const { return visibleSize_; }
+	void setVisibleSize(Size p_size) { visibleSize_ = p_size; }
+	void setDisplayStats(bool p_on) { displayStats_ = p_on; }
+	bool isDisplayingStats() const { return displayStats_; }
+
+	// Frame interval in seconds (1/60 by default).
+	void setFrameInterval(double p_seconds) { frameInterval_ = p_seconds; }
+	double getFrameInterval() const { return frameInterval_; }
+
+	// Scenes ------------------------------------------------------------------------------------
+	void runWithScene(const RefPtr<Scene> &p_scene);
+	// p_fadeSeconds <= 0 replaces without a fade (at the start of the next frame).
+	void replaceScene(const RefPtr<Scene> &p_scene, float p_fadeSeconds);
+	// Replaces the running scene now, without a fade, ending any fade. Not from a call-back.
+	void replaceSceneNow(const RefPtr<Scene> &p_scene);
+	// The running scene: during a fade, the fade itself.
+	Scene *getRunningScene() const { return running_.get(); }
+	bool isTransitionRunning() const;
+	// During a fade: the scene that was running, and the scene that will.
+	Scene *getOutgoingScene() const;
+	Scene *getIncomingScene() const;
+
+	// Frame loop ----------------------------------------------------------------------------------
+	void stopAnimation() { animating_ = false; }
+	void startAnimation();
+	bool isAnimating() const { return animating_; }
+	void end() { ending_ = true; }
+	bool isEnding() const { return ending_; }
+	// One frame of p_dt seconds (wall time since the last frame). Draws into p_context if given.
+	void runFrame(float p_dt, RenderContext *p_context);
+	// Draws the current state without stepping (screenshots).
+	void drawFrame(RenderContext &p_context);
+	uint64_t getFrameCount() const { return frames_; }
+	// Time given to the last frame after capping, seconds.
+	float getLastDelta() const { return lastDelta_; }
+
+	InputDispatcher &input() { return input_; }
+
+	// Drops every scene and returns to the state of a fresh process (tests, restarts).
+	void reset();
+
+private:
+	void applyPending();
+	void beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds);
+	void finishFade();
+	static void retire(const RefPtr<Scene> &p_scene);
+
+	std::unique_ptr<View> view_;
+	std::function<std::unique_ptr<View>(const std::string &)> viewFactory_;
+	Size visibleSize_{1280, 720};
+	double frameInterval_ = 1.0 / 60.0;
+	bool displayStats_ = false;
+	RefPtr<Scene> running_;
+	RefPtr<FadeTransition> fade_;
+	RefPtr<Scene> pending_;
+	float pendingFade_ = 0;
+	bool animating_ = true;
+	bool restarted_ = false;
+	bool ending_ = false;
+	bool inFrame_ = false;
+	uint64_t frames_ = 0;
+	float lastDelta_ = 0;
+	InputDispatcher input_;
+};
+
+} // namespace engine

@@ -1,0 +1,35 @@
+// Sprite: a node that shows one picture. Its content size is the picture's pixel size;
+// a missing picture shows the placeholder (64 × 64). A sprite made without a picture has
+// content size 0 and draws nothing (containers such as customers use that).
+#pragma once
+
+#include "engine/node.h"
+#include "engine/texture.h"
+
+#include <string_view>
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+	static RefPtr<Sprite> create();
+	static RefPtr<Sprite> create(std::string_view p_imageName);
+	const char *typeName() const override { return "Sprite"; }
+
+	// Shows another picture; the content size follows it, the scale does not change.
+	void setTexture(std::string_view p_imageName);
+	Texture *getTexture() const { return texture_.get(); }
+	const std::string &getImageName() const;
+
+	void draw(RenderContext &p_context, const Affine &p_world) override;
+	void describe(StateWriter &p_writer) const override;
+
+protected:
+	Sprite() = default;
+	bool init(std::string_view p_imageName);
+
+private:
+	RefPtr<Texture> texture_;
+};
+
+} // namespace engine

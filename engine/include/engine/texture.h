@@ -1,0 +1,41 @@
+// Texture: a decoded picture, shared by every node that shows it. The pixels stay in memory
+// for the texture's lifetime; the drawing backend makes its own copy on the device the first
+// time the texture is drawn. A picture that could not be loaded is a visible placeholder
+// (a magenta and black checkerboard), so a missing file shows on screen instead of crashing.
+// Reference counted; the TextureCache keeps one reference per cached name.
+#pragma once
+
+#include "engine/ref.h"
+
+#include <string>
+
+namespace engine {
+
+namespace backend {
+struct Image;
+struct DeviceTexture;
+} // namespace backend
+
+class Texture : public RefCounted {
+public:
+	// Takes ownership of p_image (which may be null only for a texture of size 0).
+	Texture(std::string p_name, backend::Image *p_image, bool p_placeholder);
+	~Texture() override;
+
+	const std::string &getName() const { return name_; }
+	int getWidth() const { return width_; }
+	int getHeight() const { return height_; }
+	bool isPlaceholder() const { return placeholder_; }
+	backend::Image *image() const { return image_; }
+	// The backend's device copy, made on first draw; owned by this texture.
+	backend::DeviceTexture *deviceTexture = nullptr;
+
+private:
+	std::string name_;
+	backend::Image *image_;
+	int width_ = 0;
+	int height_ = 0;
+	bool placeholder_;
+};
+
+} // namespace engine

@@ -1,0 +1,57 @@
+// The engine's private view of its platform backend (engine/backend/, the only place that
+// includes SDL): decoded images, fonts and text rendering. Drawing, windows, events and
+// sound have their own interfaces. Every function logs nothing; callers decide what to say.
+#pragma once
+
+#include "engine/math.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::backend {
+
+struct Image;
+struct DeviceTexture;
+struct Font;
+
+// Images ---------------------------------------------------------------------------------
+Image *loadImage(const std::filesystem::path &p_path, std::string &r_error);
+// A 64 × 64 magenta and black checkerboard.
+Image *createPlaceholderImage();
+// A small opaque-white image; tinted and stretched it draws any solid colour.
+Image *createWhiteImage();
+// Colours interpolated along p_direction (start colour where the vector comes from).
+Image *createGradientImage(Color4B p_start, Color4B p_end, Vec2 p_direction);
+void imageSize(const Image *p_image, int &r_width, int &r_height);
+void destroyImage(Image *p_image);
+void destroyDeviceTexture(DeviceTexture *p_texture);
+
+// Fonts ------------------------------------------------------------------------------------
+// p_outline > 0 opens the face for drawing outlines of that width.
+Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outline, std::string &r_error);
+void closeFont(Font *p_font);
+// Distance between baselines of consecutive lines, in pixels.
+int fontLineSkip(const Font *p_font);
+// Width in pixels of one line of UTF-8 text.
+int measureText(Font *p_font, std::string_view p_utf8);
+bool fontHasGlyph(Font *p_font, uint32_t p_codePoint);
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextLayout {
+	std::vector<std::string> lines;
+	std::vector<int> lineWidths;
+	int width = 0;   // widest line, without outline
+	int lineSkip = 0;
+	int outline = 0;
+	TextAlign align = TextAlign::Left;
+};
+
+// Renders the laid-out lines into one image of (width + 2·outline) × (lines·lineSkip + 2·outline):
+// the outline (if any) in p_outlineColor beneath the text in p_textColor.
+Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout, Color4B p_textColor,
+		Color4B p_outlineColor);
+
+} // namespace engine::backend

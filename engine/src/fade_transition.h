@@ -1,0 +1,39 @@
+// FadeTransition: the scene the director runs while it fades from one scene to another
+// through black. It holds both scenes (which the director keeps entered, so both step) and
+// has no children of its own.
+#pragma once
+
+#include "engine/scene.h"
+
+namespace engine {
+
+class RenderContext;
+
+class FadeTransition : public Scene {
+public:
+	static RefPtr<FadeTransition> create(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds);
+	const char *typeName() const override { return "FadeTransition"; }
+
+	Scene *outgoing() const { return outgoing_.get(); }
+	Scene *incoming() const { return incoming_.get(); }
+	RefPtr<Scene> takeOutgoing() { return std::move(outgoing_); }
+	RefPtr<Scene> takeIncoming() { return std::move(incoming_); }
+	void advance(float p_dt) { elapsed_ += double(p_dt); }
+	bool isFinished() const { return elapsed_ >= duration_; }
+	// The scene on screen now: the outgoing one in the first half, the incoming one after.
+	bool showsIncoming() const { return elapsed_ >= duration_ / 2; }
+	// 0 (no black) to 1 (all black).
+	float blackness() const;
+	double elapsed() const { return elapsed_; }
+	double duration() const { return duration_; }
+	void drawFade(RenderContext &p_context);
+
+private:
+	FadeTransition() = default;
+	RefPtr<Scene> outgoing_;
+	RefPtr<Scene> incoming_;
+	double duration_ = 0;
+	double elapsed_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,228 @@
+#include "engine/input_dispatcher.h"
+
+#include "engine/button.h"
+#include "engine/node.h"
+#include "engine/scene_director.h"
+
+namespace engine {
+namespace {
+
+// Appends the visible nodes of p_node's subtree in drawing order.
+template <typename Accept>
+void collectInDrawOrder(Node &p_node, std::vector<RefPtr<Node>> &r_out, const Accept &p_accept) {
+	if (!p_node.isVisible()) {
+		return;
+	}
+	const auto &children = p_node.sortedChildren();
+	size_t i = 0;
+	for (; i < children.size() && children[i]->getZOrder() < 0; ++i) {
+		collectInDrawOrder(*children[i], r_out, p_accept);
+	}
+	if (p_accept(p_node)) {
+		r_out.emplace_back(&p_node);
+	}
+	for (; i < children.size(); ++i) {
+		collectInDrawOrder(*children[i], r_out, p_accept);
+	}
+}
+
+bool inputBlocked() {
+	const SceneDirector &director = SceneDirector::getInstance();
+	return director.isTransitionRunning() || !director.getRunningScene();
+}
+
+} // namespace
+
+InputDispatcher::InputDispatcher() = default;
+InputDispatcher::~InputDispatcher() = default;
+
+void InputDispatcher::reset() {
+	touching_ = false;
+	ignoring_ = false;
+	button_.reset();
+	claims_.clear();
+	candidates_.clear();
+}
+
+void InputDispatcher::gatherButtons(Scene *p_scene) {
+	candidates_.clear();
+	collectInDrawOrder(*p_scene, candidates_, [](Node &p_node) {
+		auto *button = dynamic_cast<Button *>(&p_node);
+		return button && button->acceptsTouches();
+	});
+}
+
+void InputDispatcher::gatherListeners(Scene *p_scene) {
+	candidates_.clear();
+	collectInDrawOrder(*p_scene, candidates_, [](Node &p_node) { return !p_node.getTouchListeners().empty(); });
+}
+
+Button *InputDispatcher::buttonAt(Vec2 p_point) {
+	Scene *scene = SceneDirector::getInstance().getRunningScene();
+	if (!scene || inputBlocked()) {
+		return nullptr;
+	}
+	gatherButtons(scene);
+	for (size_t i = candidates_.size(); i-- > 0;) {
+		if (candidates_[i]->hitTest(p_point)) {
+			auto *button = static_cast<Button *>(candidates_[i].get());
+			candidates_.clear();
+			return button;
+		}
+	}
+	candidates_.clear();
+	return nullptr;
+}
+
+void InputDispatcher::touchDown(Vec2 p_point) {
+	if (touching_) {
+		touchCancel();
+	}
+	touching_ = true;
+	touch_ = {p_point, p_point};
+	ignoring_ = inputBlocked();
+	if (ignoring_) {
+		return;
+	}
+	Scene *scene = SceneDirector::getInstance().getRunningScene();
+	RefPtr<Scene> keepScene(scene);
+
+	if (RefPtr<Button> button = buttonAt(p_point)) {
+		button_ = button;
+		button->touchBegan();
+		return;
+	}
+
+	gatherListeners(scene);
+	// Topmost first; each claimed listener keeps the touch, a swallowing one stops the offer.
+	std::vector<RefPtr<Node>> offered;
+	offered.swap(candidates_);
+	for (size_t i = offered.size(); i-- > 0;) {
+		Node *node = offered[i].get();
+		bool swallowed = false;
+		for (size_t k = 0; k < node->getTouchListeners().size(); ++k) {
+			const TouchListener listener = node->getTouchListeners()[k];
+			if (!node->isRunning() || !listener.onBegan || !listener.onBegan(touch_)) {
+				continue;
+			}
+			claims_.push_back({offered[i], k});
+			if (listener.swallow) {
+				swallowed = true;
+				break;
+			}
+		}
+		if (swallowed) {
+			break;
+		}
+	}
+	offered.clear();
+	offered.swap(candidates_);
+}
+
+void InputDispatcher::touchMove(Vec2 p_point) {
+	if (!touching_ || ignoring_) {
+		return;
+	}
+	touch_.location = p_point;
+	if (RefPtr<Button> button = button_) {
+		button->touchMoved(button->isRunning() && button->hitTest(p_point));
+		return;
+	}
+	std::vector<Claim> claims = claims_;
+	for (const Claim &claim : claims) {
+		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
+			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
+			if (listener.onMoved) {
+				listener.onMoved(touch_);
+			}
+		}
+	}
+}
+
+void InputDispatcher::touchUp(Vec2 p_point) {
+	if (!touching_) {
+		return;
+	}
+	touching_ = false;
+	if (ignoring_) {
+		ignoring_ = false;
+		return;
+	}
+	touch_.location = p_point;
+	if (RefPtr<Button> button = std::move(button_)) {
+		const bool inside = button->isRunning() && button->isVisibleInTree() && button->hitTest(p_point);
+		button->touchEnded(inside);
+		return;
+	}
+	std::vector<Claim> claims = std::move(claims_);
+	claims_.clear();
+	for (const Claim &claim : claims) {
+		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
+			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
+			if (listener.onEnded) {
+				listener.onEnded(touch_);
+			}
+		}
+	}
+}
+
+void InputDispatcher::touchCancel() {
+	if (!touching_) {
+		return;
+	}
+	touching_ = false;
+	if (ignoring_) {
+		ignoring_ = false;
+		return;
+	}
+	if (RefPtr<Button> button = std::move(button_)) {
+		button->touchEnded(false);
+		return;
+	}
+	std::vector<Claim> claims = std::move(claims_);
+	claims_.clear();
+	for (const Claim &claim : claims) {
+		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
+			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
+			if (listener.onCancelled) {
+				listener.onCancelled(touch_);
+			}
+		}
+	}
+}
+
+void InputDispatcher::keyReleased(int p_keyCode) {
+	if (inputBlocked()) {
+		return;
+	}
+	Scene *scene = SceneDirector::getInstance().getRunningScene();
+	RefPtr<Scene> keepScene(scene);
+	std::vector<RefPtr<Node>> listeners;
+	// Key listeners hear keys whether or not their node is visible.
+	std::vector<Node *> stack{scene};
+	while (!stack.empty()) {
+		Node *node = stack.back();
+		stack.pop_back();
+		if (!node->getKeyListeners().empty()) {
+			listeners.emplace_back(node);
+		}
+		const auto &children = node->sortedChildren();
+		for (size_t i = children.size(); i-- > 0;) {
+			stack.push_back(children[i].get());
+		}
+	}
+	for (const auto &node : listeners) {
+		const size_t count = node->getKeyListeners().size();
+		for (size_t k = 0; k < count && k < node->getKeyListeners().size(); ++k) {
+			if (!node->isRunning()) {
+				break;
+			}
+			const KeyListener listener = node->getKeyListeners()[k];
+			if (listener) {
+				listener(p_keyCode);
+			}
+		}
+	}
+}
+
+} // namespace engine

@@ -1,0 +1,202 @@
+#include "engine/scene_director.h"
+
+#include "draw_tree.h"
+#include "engine/key_value_store.h"
+#include "engine/log.h"
+#include "engine/render_context.h"
+#include "engine/scheduler.h"
+#include "fade_transition.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+constexpr float kMaxFrameSeconds = 0.25f;
+}
+
+SceneDirector &SceneDirector::getInstance() {
+	static SceneDirector director;
+	return director;
+}
+
+void SceneDirector::setView(std::unique_ptr<View> p_view) {
+	view_ = std::move(p_view);
+	if (view_) {
+		visibleSize_ = view_->getFrameSize();
+	}
+}
+
+void SceneDirector::createView(const std::string &p_title) {
+	if (!viewFactory_) {
+		log::error("director", "no platform view factory; cannot create the view '", p_title, "'");
+		return;
+	}
+	setView(viewFactory_(p_title));
+}
+
+void SceneDirector::setViewFactory(std::function<std::unique_ptr<View>(const std::string &)> p_factory) {
+	viewFactory_ = std::move(p_factory);
+}
+
+void SceneDirector::runWithScene(const RefPtr<Scene> &p_scene) {
+	if (running_) {
+		log::warn("director", "runWithScene while a scene runs; replacing it instead");
+		replaceScene(p_scene, 0);
+		return;
+	}
+	if (!p_scene) {
+		log::error("director", "runWithScene with no scene");
+		return;
+	}
+	running_ = p_scene;
+	running_->onEnter();
+}
+
+void SceneDirector::replaceScene(const RefPtr<Scene> &p_scene, float p_fadeSeconds) {
+	if (!p_scene) {
+		log::error("director", "replaceScene with no scene ignored");
+		return;
+	}
+	// The later request wins over any earlier one still waiting.
+	pending_ = p_scene;
+	pendingFade_ = std::max(0.0f, p_fadeSeconds);
+}
+
+void SceneDirector::replaceSceneNow(const RefPtr<Scene> &p_scene) {
+	if (!p_scene) {
+		return;
+	}
+	pending_.reset();
+	input_.reset();
+	if (fade_) {
+		retire(fade_->takeOutgoing());
+		retire(fade_->takeIncoming());
+		fade_.reset();
+	}
+	RefPtr<Scene> old = std::move(running_);
+	retire(old);
+	running_ = p_scene;
+	running_->onEnter();
+}
+
+bool SceneDirector::isTransitionRunning() const { return bool(fade_); }
+Scene *SceneDirector::getOutgoingScene() const { return fade_ ? fade_->outgoing() : nullptr; }
+Scene *SceneDirector::getIncomingScene() const { return fade_ ? fade_->incoming() : nullptr; }
+
+void SceneDirector::retire(const RefPtr<Scene> &p_scene) {
+	if (p_scene) {
+		if (p_scene->isRunning()) {
+			p_scene->onExit();
+		}
+		p_scene->cleanup();
+	}
+}
+
+void SceneDirector::beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds) {
+	input_.reset();
+	if (!p_incoming->isRunning()) {
+		p_incoming->onEnter();
+	}
+	fade_ = FadeTransition::create(std::move(p_outgoing), std::move(p_incoming), p_seconds);
+	running_ = fade_;
+}
+
+void SceneDirector::finishFade() {
+	RefPtr<FadeTransition> fade = std::move(fade_);
+	retire(fade->takeOutgoing());
+	running_ = fade->takeIncoming();
+}
+
+void SceneDirector::applyPending() {
+	if (!pending_) {
+		return;
+	}
+	RefPtr<Scene> next = std::move(pending_);
+	const float seconds = pendingFade_;
+	RefPtr<Scene> current;
+	if (fade_) {
+		// A new request during a fade wins: keep whichever scene is on screen now as the one
+		// to fade from, and drop the other.
+		RefPtr<FadeTransition> fade = std::move(fade_);
+		if (fade->showsIncoming()) {
+			retire(fade->takeOutgoing());
+			current = fade->takeIncoming();
+		} else {
+			retire(fade->takeIncoming());
+			current = fade->takeOutgoing();
+		}
+	} else {
+		current = running_;
+	}
+	if (current == next) {
+		running_ = current;
+		return;
+	}
+	if (seconds <= 0 || !current) {
+		retire(current);
+		input_.reset();
+		running_ = next;
+		if (!running_->isRunning()) {
+			running_->onEnter();
+		}
+		return;
+	}
+	beginFade(std::move(current), std::move(next), seconds);
+}
+
+void SceneDirector::startAnimation() {
+	if (!animating_) {
+		animating_ = true;
+		restarted_ = true;
+	}
+}
+
+void SceneDirector::runFrame(float p_dt, RenderContext *p_context) {
+	if (!animating_) {
+		return;
+	}
+	float dt = restarted_ ? 0.0f : std::clamp(p_dt, 0.0f, kMaxFrameSeconds);
+	restarted_ = false;
+	lastDelta_ = dt;
+	inFrame_ = true;
+	applyPending();
+	if (fade_) {
+		fade_->advance(dt);
+	}
+	Scheduler::instance().tick(dt);
+	if (fade_ && fade_->isFinished()) {
+		finishFade();
+	}
+	++frames_;
+	if (p_context) {
+		drawFrame(*p_context);
+	}
+	inFrame_ = false;
+	KeyValueStore::getInstance().endOfFrame();
+}
+
+void SceneDirector::drawFrame(RenderContext &p_context) {
+	if (fade_) {
+		fade_->drawFade(p_context);
+	} else if (running_) {
+		drawTree(p_context, *running_);
+	}
+}
+
+void SceneDirector::reset() {
+	pending_.reset();
+	input_.reset();
+	if (fade_) {
+		retire(fade_->takeOutgoing());
+		retire(fade_->takeIncoming());
+		fade_.reset();
+	}
+	RefPtr<Scene> old = std::move(running_);
+	retire(old);
+	animating_ = true;
+	restarted_ = false;
+	ending_ = false;
+	frames_ = 0;
+}
+
+} // namespace engine

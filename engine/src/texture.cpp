@@ -1,0 +1,23 @@
+#include "engine/texture.h"
+
+#include "backend.h"
+
+namespace engine {
+
+Texture::Texture(std::string p_name, backend::Image *p_image, bool p_placeholder) :
+		name_(std::move(p_name)), image_(p_image), placeholder_(p_placeholder) {
+	if (image_) {
+		backend::imageSize(image_, width_, height_);
+	}
+}
+
+Texture::~Texture() {
+	if (deviceTexture) {
+		backend::destroyDeviceTexture(deviceTexture);
+	}
+	if (image_) {
+		backend::destroyImage(image_);
+	}
+}
+
+} // namespace engine

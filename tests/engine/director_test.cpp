@@ -1,0 +1,91 @@
+#include "engine_fixture.h"
+
+#include "engine/action.h"
+
+using namespace engine;
+using engine::testing::EngineTest;
+using engine::testing::kFrame;
+
+namespace {
+
+class DirectorTest : public EngineTest {};
+
+struct CountingScene : Scene {
+	static inline int alive = 0;
+	int updates = 0;
+	CountingScene() { ++alive; scheduleUpdate(); }
+	~CountingScene() override { --alive; }
+	void update(float) override { ++updates; }
+};
+
+TEST_F(DirectorTest, AFadeStepsBothScenesAndReleasesTheOldOneWhenItEnds) {
+	RefPtr<CountingScene> first(new CountingScene());
+	RefPtr<CountingScene> second(new CountingScene());
+	director().runWithScene(first);
+	frames(1);
+	director().replaceScene(second, 1.0f);
+	CountingScene *oldScene = first.get();
+	first.reset();
+	frames(30);
+	EXPECT_TRUE(director().isTransitionRunning());
+	EXPECT_NE(director().getRunningScene(), second.get()) << "during a fade the running scene is the fade";
+	EXPECT_EQ(director().getRunningScene()->getChildByTag(1), nullptr);
+	EXPECT_EQ(oldScene->updates, 31);
+	EXPECT_EQ(second->updates, 30);
+	frames(30);
+	EXPECT_FALSE(director().isTransitionRunning());
+	EXPECT_EQ(director().getRunningScene(), second.get());
+	EXPECT_EQ(CountingScene::alive, 1);
+	frames(1);
+	EXPECT_EQ(second->updates, 61);
+}
+
+TEST_F(DirectorTest, ALaterRequestDuringAFadeWins) {
+	RefPtr<Scene> first = runNewScene();
+	RefPtr<Scene> second = Scene::create();
+	RefPtr<Scene> third = Scene::create();
+	director().replaceScene(second, 1.0f);
+	frames(10);
+	director().replaceScene(third, 1.0f);
+	frames(200);
+	EXPECT_EQ(director().getRunningScene(), third.get());
+	EXPECT_FALSE(second->isRunning());
+	EXPECT_FALSE(first->isRunning());
+	EXPECT_EQ(second->referenceCount(), 1u) << "only the test still holds the dropped scene";
+}
+
+TEST_F(DirectorTest, TwoRequestsInOneFrameKeepTheLater) {
+	runNewScene();
+	RefPtr<Scene> second = Scene::create();
+	RefPtr<Scene> third = Scene::create();
+	director().replaceScene(second, 0);
+	director().replaceScene(third, 0);
+	frames(1);
+	EXPECT_EQ(director().getRunningScene(), third.get());
+	EXPECT_FALSE(second->isRunning());
+}
+
+TEST_F(DirectorTest, StoppingTheLoopFreezesTimeAndTheNextFrameAfterRestartHasNoDuration) {
+	RefPtr<Scene> scene = runNewScene();
+	RefPtr<Node> node = Node::create();
+	scene->addChild(node);
+	node->runAction(MoveBy::create(1.0, {60, 0}));
+	frames(6);
+	director().stopAnimation();
+	frames(100);
+	EXPECT_NEAR(node->getPositionX(), 6, 1e-3);
+	director().startAnimation();
+	director().runFrame(0.2f, nullptr);
+	EXPECT_NEAR(node->getPositionX(), 6, 1e-3);
+	EXPECT_EQ(director().getLastDelta(), 0.0f);
+	director().runFrame(5.0f, nullptr);
+	EXPECT_FLOAT_EQ(director().getLastDelta(), 0.25f) << "long frames are capped";
+}
+
+TEST_F(DirectorTest, EndingFinishesTheFrame) {
+	runNewScene();
+	director().end();
+	EXPECT_TRUE(director().isEnding());
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Test fixture for engine tests: a fresh director with a 480 × 320 visible size, assets from
+// tests/engine/fixtures (pictures) and the system's DejaVu fonts, a seeded random source,
+// helpers that step frames and inject touches and keys, and a log capture that keeps
+// expected warnings off the console.
+#pragma once
+
+#include "engine/file_paths.h"
+#include "engine/input_dispatcher.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/scene_director.h"
+#include "engine/scheduler.h"
+#include "engine/texture_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine::testing {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class EngineTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		SceneDirector::getInstance().reset();
+		SceneDirector::getInstance().setVisibleSize({480, 320});
+		FilePaths::getInstance().setAssetRoot(assetRoot());
+		FilePaths::getInstance().setSearchPaths({"pictures", "fonts"});
+		TextureCache::getInstance().removeAll();
+		random::seed(1);
+		previousSink_ = setLogSink([this](LogLevel p_level, std::string_view p_tag, std::string_view p_message) {
+			logs.push_back(std::string(logLevelName(p_level)) + " " + std::string(p_tag) + ": " + std::string(p_message));
+		});
+	}
+
+	void TearDown() override {
+		SceneDirector::getInstance().reset();
+		setLogSink(std::move(previousSink_));
+	}
+
+	// A directory with "pictures" (the committed fixtures) and "fonts" (DejaVu).
+	static std::filesystem::path assetRoot() {
+		static const std::filesystem::path root = [] {
+			const std::filesystem::path dir = ZEST_TEST_ASSET_ROOT;
+			std::filesystem::create_directories(dir);
+			std::error_code ignored;
+			std::filesystem::create_directory_symlink(ZEST_TEST_FIXTURES "/pictures", dir / "pictures", ignored);
+			std::filesystem::create_directory_symlink("/usr/share/fonts/truetype/dejavu", dir / "fonts", ignored);
+			return dir;
+		}();
+		return root;
+	}
+
+	SceneDirector &director() { return SceneDirector::getInstance(); }
+
+	RefPtr<Scene> runNewScene() {
+		RefPtr<Scene> scene = Scene::create();
+		director().runWithScene(scene);
+		return scene;
+	}
+
+	void frames(int p_count, float p_dt = kFrame) {
+		for (int i = 0; i < p_count; ++i) {
+			director().runFrame(p_dt, nullptr);
+		}
+	}
+
+	void tap(Vec2 p_point) {
+		director().input().touchDown(p_point);
+		director().input().touchUp(p_point);
+	}
+
+	size_t countLogs(std::string_view p_fragment) const {
+		size_t n = 0;
+		for (const auto &line : logs) {
+			n += line.find(p_fragment) != std::string::npos;
+		}
+		return n;
+	}
+
+	std::vector<std::string> logs;
+
+private:
+	LogSink previousSink_;
+};
+
+} // namespace engine::testing

@@ -1,0 +1,689 @@
+#include "engine/key_value_store.h"
+
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <bit>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using engine::KeyValueStore;
+using engine::LogLevel;
+using engine::ValueType;
+namespace fs = std::filesystem;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+std::string readFile(const fs::path &p_path) {
+	std::ifstream in(p_path, std::ios::binary | std::ios::ate);
+	std::string text(in ? size_t(in.tellg()) : 0, '\0');
+	in.seekg(0);
+	in.read(text.data(), std::streamsize(text.size()));
+	return text;
+}
+
+void writeFile(const fs::path &p_path, const std::string &p_text) {
+	std::ofstream out(p_path, std::ios::binary | std::ios::trunc);
+	out << p_text;
+}
+
+std::vector<fs::path> movedAsideFiles(const fs::path &p_directory) {
+	std::vector<fs::path> found;
+	for (const auto &entry : fs::directory_iterator(p_directory)) {
+		if (entry.path().filename().string().starts_with(std::string(KeyValueStore::fileName) + ".bad-")) {
+			found.push_back(entry.path());
+		}
+	}
+	return found;
+}
+
+std::uint32_t bitsOf(float p_value) { return std::bit_cast<std::uint32_t>(p_value); }
+std::uint64_t bitsOf(double p_value) { return std::bit_cast<std::uint64_t>(p_value); }
+
+// NaN equals NaN, and 0.0 differs from -0.0: a value must come back exactly.
+template <typename Number>
+bool sameNumber(Number p_a, Number p_b) {
+	return (std::isnan(p_a) && std::isnan(p_b)) || bitsOf(p_a) == bitsOf(p_b);
+}
+
+// Runs p_body in a forked child and returns what it returned: "" for success, a failure to
+// report, or "skip: why". For checks that change the process (uid, resource limits) or must die.
+std::string runInChild(const std::function<std::string()> &p_body) {
+	int channel[2];
+	if (::pipe(channel) != 0) {
+		return "pipe() failed";
+	}
+	pid_t child = ::fork();
+	if (child == 0) {
+		::close(channel[0]);
+		std::string result = p_body();
+		ssize_t ignored = ::write(channel[1], result.data(), result.size());
+		(void)ignored;
+		::_exit(0);
+	}
+	::close(channel[1]);
+	std::string result;
+	char buffer[512];
+	ssize_t got;
+	while ((got = ::read(channel[0], buffer, sizeof(buffer))) > 0) {
+		result.append(buffer, size_t(got));
+	}
+	::close(channel[0]);
+	int status = 0;
+	::waitpid(child, &status, 0);
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		return "the child process did not exit cleanly (status " + std::to_string(status) + ")";
+	}
+	return result;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		std::string pattern = (fs::path(::testing::TempDir()) / "kvstore-XXXXXX").string();
+		ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+		// Searchable by everyone, so a check that drops to another uid can still reach it.
+		fs::permissions(pattern, fs::perms(0755));
+		directory_ = fs::path(pattern) / "data";
+		previousSink_ = engine::setLogSink([this](LogLevel p_level, std::string_view, std::string_view p_message) {
+			lines_.push_back({p_level, std::string(p_message)});
+		});
+	}
+
+	void TearDown() override {
+		engine::setLogSink(previousSink_);
+		std::error_code ignored;
+		fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
+		fs::remove_all(directory_.parent_path(), ignored);
+	}
+
+	fs::path storeFile() const { return directory_ / KeyValueStore::fileName; }
+
+	size_t countLines(LogLevel p_atLeast) const {
+		size_t count = 0;
+		for (const auto &line : lines_) {
+			count += line.level >= p_atLeast ? 1 : 0;
+		}
+		return count;
+	}
+
+	struct Line {
+		LogLevel level;
+		std::string message;
+	};
+	fs::path directory_;
+	std::vector<Line> lines_;
+	engine::LogSink previousSink_;
+};
+
+TEST_F(KeyValueStoreTest, AbsentKeysReadAsZeroAndAnUnopenedStoreKeepsValuesInMemory) {
+	KeyValueStore store;
+	EXPECT_EQ(store.getInteger("missing"), 0);
+	EXPECT_FALSE(store.getBool("missing"));
+	EXPECT_EQ(store.getFloat("missing"), 0.0f);
+	EXPECT_EQ(store.getDouble("missing"), 0.0);
+	EXPECT_EQ(store.typeOf("missing"), std::nullopt);
+	EXPECT_TRUE(store.filePath().empty());
+	EXPECT_FALSE(store.hasUnsavedChanges());
+
+	store.setInteger("coins", 5);
+	store.flush();
+	store.endOfFrame();
+	EXPECT_EQ(store.getInteger("coins"), 5);
+	EXPECT_TRUE(store.hasUnsavedChanges()) << "nothing was written, so the change is still unsaved";
+	EXPECT_EQ(countLines(LogLevel::Warning), 0u);
+}
+
+TEST_F(KeyValueStoreTest, AWriteReplacesValueAndType) {
+	KeyValueStore store;
+	store.setInteger("price", 7);
+	EXPECT_EQ(store.typeOf("price"), ValueType::Int);
+	store.setDouble("price", 2.75);
+	EXPECT_EQ(store.typeOf("price"), ValueType::Double);
+	EXPECT_EQ(store.getDouble("price"), 2.75);
+	EXPECT_EQ(store.getInteger("price"), 2);
+	store.setBool("price", false);
+	EXPECT_EQ(store.typeOf("price"), ValueType::Bool);
+	EXPECT_EQ(store.getDouble("price"), 0.0);
+	store.setFloat("price", 1.5f);
+	EXPECT_EQ(store.typeOf("price"), ValueType::Float);
+	EXPECT_EQ(store.getFloat("price"), 1.5f);
+}
+
+TEST_F(KeyValueStoreTest, ReadsOfAnotherTypeTruncateClampAndTreatNanAsZero) {
+	struct Case {
+		const char *name;
+		std::function<void(KeyValueStore &)> write;
+		int asInteger;
+		bool asBool;
+		float asFloat;
+		double asDouble;
+	};
+	const float floatMax = FLT_MAX;
+	const Case cases[] = {
+		{"huge double", [](KeyValueStore &s) { s.setDouble("k", 1e300); }, INT_MAX, true, floatMax, 1e300},
+		{"huge negative double", [](KeyValueStore &s) { s.setDouble("k", -1e300); }, INT_MIN, true, -floatMax, -1e300},
+		{"NaN double", [](KeyValueStore &s) { s.setDouble("k", nan); }, 0, false, float(nan), nan},
+		{"infinite double", [](KeyValueStore &s) { s.setDouble("k", -inf); }, INT_MIN, true, float(-inf), -inf},
+		{"positive fraction", [](KeyValueStore &s) { s.setDouble("k", 2.9); }, 2, true, 2.9f, 2.9},
+		{"negative fraction", [](KeyValueStore &s) { s.setDouble("k", -2.9); }, -2, true, -2.9f, -2.9},
+		{"half", [](KeyValueStore &s) { s.setDouble("k", 0.5); }, 0, true, 0.5f, 0.5},
+		{"negative zero", [](KeyValueStore &s) { s.setDouble("k", -0.0); }, 0, false, -0.0f, -0.0},
+		{"just above INT_MAX", [](KeyValueStore &s) { s.setDouble("k", 2147483647.9); }, INT_MAX, true,
+				2147483648.0f, 2147483647.9},
+		{"just below INT_MIN", [](KeyValueStore &s) { s.setDouble("k", -2147483648.9); }, INT_MIN, true,
+				-2147483648.0f, -2147483648.9},
+		{"float", [](KeyValueStore &s) { s.setFloat("k", -3.75f); }, -3, true, -3.75f, -3.75},
+		{"NaN float", [](KeyValueStore &s) { s.setFloat("k", float(nan)); }, 0, false, float(nan), nan},
+		{"int past float precision", [](KeyValueStore &s) { s.setInteger("k", 16777217); }, 16777217, true,
+				16777216.0f, 16777217.0},
+		{"smallest int", [](KeyValueStore &s) { s.setInteger("k", INT_MIN); }, INT_MIN, true, -2147483648.0f,
+				-2147483648.0},
+		{"zero int", [](KeyValueStore &s) { s.setInteger("k", 0); }, 0, false, 0.0f, 0.0},
+		{"true", [](KeyValueStore &s) { s.setBool("k", true); }, 1, true, 1.0f, 1.0},
+		{"false", [](KeyValueStore &s) { s.setBool("k", false); }, 0, false, 0.0f, 0.0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		KeyValueStore store;
+		c.write(store);
+		EXPECT_EQ(store.getInteger("k"), c.asInteger);
+		EXPECT_EQ(store.getBool("k"), c.asBool);
+		EXPECT_TRUE(sameNumber(store.getFloat("k"), c.asFloat)) << store.getFloat("k");
+		EXPECT_TRUE(sameNumber(store.getDouble("k"), c.asDouble)) << store.getDouble("k");
+	}
+}
+
+TEST_F(KeyValueStoreTest, AChangeReachesTheDiskAtEndOfFrameAndNothingElseDoes) {
+	KeyValueStore store;
+	store.open(directory_);
+	EXPECT_EQ(store.filePath(), storeFile());
+	store.setInteger("day", 3);
+	EXPECT_TRUE(store.hasUnsavedChanges());
+	EXPECT_FALSE(fs::exists(storeFile())) << "writes wait for the end of the frame";
+
+	store.endOfFrame();
+	EXPECT_FALSE(store.hasUnsavedChanges());
+	{
+		KeyValueStore reader;
+		reader.open(directory_);
+		EXPECT_EQ(reader.getInteger("day"), 3);
+	}
+
+	// Without a change, neither a frame nor writing the value the key already holds writes.
+	fs::remove(storeFile());
+	store.endOfFrame();
+	store.setInteger("day", 3);
+	store.endOfFrame();
+	store.flush();
+	EXPECT_FALSE(store.hasUnsavedChanges());
+	EXPECT_FALSE(fs::exists(storeFile()));
+	EXPECT_EQ(countLines(LogLevel::Info), 0u);
+}
+
+TEST_F(KeyValueStoreTest, DestroyingOrReopeningAStoreSavesWhatIsUnsaved) {
+	const fs::path other = directory_.parent_path() / "other";
+	{
+		KeyValueStore store;
+		store.open(directory_);
+		store.setBool("sound", true);
+		store.open(other);
+		EXPECT_FALSE(store.getBool("sound")) << "open() shows the new directory's values";
+		store.setInteger("day", 9);
+	}
+	KeyValueStore reader;
+	reader.open(directory_);
+	EXPECT_TRUE(reader.getBool("sound"));
+	EXPECT_EQ(reader.typeOf("day"), std::nullopt);
+	reader.open(other);
+	EXPECT_EQ(reader.getInteger("day"), 9);
+}
+
+TEST_F(KeyValueStoreTest, EveryValueSurvivesASaveAndLoadBitForBit) {
+	const std::vector<double> doubles = {0.0, -0.0, 0.1, -1.5, 1e300, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
+		5e-324, 1.0 / 3.0, nan, inf, -inf};
+	const std::vector<float> floats = {0.0f, -0.0f, 0.1f, 1.0f / 3.0f, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
+		16777217.0f, float(nan), float(inf), float(-inf)};
+	std::vector<float> randomFloats;
+	std::vector<double> randomDoubles;
+	std::mt19937_64 bits(20240601);
+	while (randomFloats.size() < 2000) {
+		float f = std::bit_cast<float>(std::uint32_t(bits()));
+		double d = std::bit_cast<double>(std::uint64_t(bits()));
+		if (std::isfinite(f)) {
+			randomFloats.push_back(f);
+		}
+		if (std::isfinite(d)) {
+			randomDoubles.push_back(d);
+		}
+	}
+	auto key = [](const char *p_kind, size_t p_index) { return std::string(p_kind) + std::to_string(p_index); };
+	{
+		KeyValueStore store;
+		store.open(directory_);
+		for (size_t i = 0; i < doubles.size(); ++i) {
+			store.setDouble(key("double", i), doubles[i]);
+		}
+		for (size_t i = 0; i < floats.size(); ++i) {
+			store.setFloat(key("float", i), floats[i]);
+		}
+		for (size_t i = 0; i < randomFloats.size(); ++i) {
+			store.setFloat(key("randomFloat", i), randomFloats[i]);
+			store.setDouble(key("randomDouble", i), randomDoubles[i]);
+		}
+		store.setInteger("intMin", INT_MIN);
+		store.setInteger("intMax", INT_MAX);
+		store.setBool("yes", true);
+		store.setBool("no", false);
+		store.flush();
+		EXPECT_EQ(readFile(storeFile()), store.toJson());
+	}
+
+	KeyValueStore reader;
+	reader.open(directory_);
+	for (size_t i = 0; i < doubles.size(); ++i) {
+		EXPECT_EQ(reader.typeOf(key("double", i)), ValueType::Double);
+		EXPECT_TRUE(sameNumber(reader.getDouble(key("double", i)), doubles[i])) << doubles[i];
+	}
+	for (size_t i = 0; i < floats.size(); ++i) {
+		EXPECT_EQ(reader.typeOf(key("float", i)), ValueType::Float);
+		EXPECT_TRUE(sameNumber(reader.getFloat(key("float", i)), floats[i])) << floats[i];
+	}
+	size_t wrong = 0;
+	for (size_t i = 0; i < randomFloats.size(); ++i) {
+		wrong += sameNumber(reader.getFloat(key("randomFloat", i)), randomFloats[i]) ? 0 : 1;
+		wrong += sameNumber(reader.getDouble(key("randomDouble", i)), randomDoubles[i]) ? 0 : 1;
+	}
+	EXPECT_EQ(wrong, 0u);
+	EXPECT_EQ(reader.getInteger("intMin"), INT_MIN);
+	EXPECT_EQ(reader.getInteger("intMax"), INT_MAX);
+	EXPECT_EQ(reader.typeOf("yes"), ValueType::Bool);
+	EXPECT_TRUE(reader.getBool("yes"));
+	EXPECT_FALSE(reader.getBool("no"));
+	EXPECT_EQ(countLines(LogLevel::Warning), 0u);
+
+	// The file is plain JSON a person can read: non-finite numbers are words, floats are short.
+	nlohmann::json file = nlohmann::json::parse(readFile(storeFile()), nullptr, false);
+	ASSERT_FALSE(file.is_discarded());
+	EXPECT_EQ(file["double11"], nlohmann::json({{"type", "double"}, {"value", "nan"}}));
+	EXPECT_EQ(file["double12"]["value"], "inf");
+	EXPECT_EQ(file["float11"]["value"], "-inf");
+	EXPECT_EQ(file["float2"]["value"].dump(), "0.1");
+	EXPECT_EQ(file["intMin"], nlohmann::json({{"type", "int"}, {"value", INT_MIN}}));
+	EXPECT_EQ(file["yes"], nlohmann::json({{"type", "bool"}, {"value", true}}));
+}
+
+TEST_F(KeyValueStoreTest, ToJsonListsEveryKeyInKeyOrderWithItsTypeName) {
+	KeyValueStore store;
+	store.setDouble("b", 0.25);
+	store.setInteger("a", -4);
+	store.setBool("B", true);
+	store.setFloat("a2", 2.5f);
+	EXPECT_EQ(nlohmann::json::parse(store.toJson()),
+			nlohmann::json::parse(R"({"B": {"type": "bool", "value": true}, "a": {"type": "int", "value": -4},
+				"a2": {"type": "float", "value": 2.5}, "b": {"type": "double", "value": 0.25}})"));
+	std::string text = store.toJson();
+	EXPECT_LT(text.find("\"B\""), text.find("\"a\""));
+	EXPECT_LT(text.find("\"a2\""), text.find("\"b\""));
+
+	store.clear();
+	EXPECT_EQ(store.typeOf("a"), std::nullopt);
+	EXPECT_EQ(nlohmann::json::parse(store.toJson()), nlohmann::json::object());
+	EXPECT_TRUE(store.hasUnsavedChanges());
+}
+
+TEST_F(KeyValueStoreTest, KeysAreArbitraryUtf8AndInvalidUtf8KeysAreRefused) {
+	const std::vector<std::string> keys = {"", "with \"quotes\" and \\ and\nnewline", "Zitrone ätzend",
+		"\xE3\x83\xac\xE3\x83\xa2\xE3\x83\xb3", "\xF0\x9F\x8D\x8B lemon", std::string("nul\0inside", 10)};
+	const std::vector<std::string> invalid = {"\xFF", "cut \xE3\x83", "\xC0\x80 overlong", "\xED\xA0\x80 surrogate",
+		"\xF4\x90\x80\x80 past U+10FFFF"};
+	{
+		KeyValueStore store;
+		store.open(directory_);
+		for (size_t i = 0; i < keys.size(); ++i) {
+			store.setInteger(keys[i], int(i) + 1);
+		}
+		for (const std::string &key : invalid) {
+			store.setInteger(key, 99);
+			EXPECT_EQ(store.typeOf(key), std::nullopt);
+		}
+		EXPECT_EQ(countLines(LogLevel::Warning), invalid.size());
+		store.flush();
+		EXPECT_FALSE(store.hasUnsavedChanges());
+	}
+	KeyValueStore reader;
+	reader.open(directory_);
+	for (size_t i = 0; i < keys.size(); ++i) {
+		EXPECT_EQ(reader.getInteger(keys[i]), int(i) + 1) << i;
+	}
+	EXPECT_EQ(nlohmann::json::parse(reader.toJson()).size(), keys.size());
+}
+
+TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreStartsEmpty) {
+	const std::string valid = R"({"day": {"type": "int", "value": 4}, "cash": {"type": "double", "value": 12.5}})";
+	std::string binary;
+	std::mt19937 bytes(7);
+	for (int i = 0; i < 4096; ++i) {
+		binary += char(bytes());
+	}
+	struct Case {
+		const char *name;
+		std::string content;
+	};
+	const Case cases[] = {
+		{"empty", ""},
+		{"truncated", valid.substr(0, valid.size() / 2)},
+		{"binary", binary},
+		{"valid JSON but 50 MB", "{" + std::string(50 * 1024 * 1024, ' ') + "}"},
+		{"not valid UTF-8", "{\"\xFF\": {\"type\": \"int\", \"value\": 1}}"},
+		{"an array", "[1, 2]"},
+		{"a bare value", "{\"day\": 4}"},
+		{"an unknown type", R"({"day": {"type": "long", "value": 4}})"},
+		{"a type that is not a string", R"({"day": {"type": 1, "value": 4}})"},
+		{"no value", R"({"day": {"type": "int"}})"},
+		{"an extra member", R"({"day": {"type": "int", "value": 4, "note": "x"}})"},
+		{"a fractional int", R"({"day": {"type": "int", "value": 4.5}})"},
+		{"an int past 32 bits", R"({"day": {"type": "int", "value": 2147483648}})"},
+		{"a bool as a number", R"({"on": {"type": "bool", "value": 1}})"},
+		{"a float out of range", R"({"x": {"type": "float", "value": 1e39}})"},
+		{"a word that is no number", R"({"x": {"type": "double", "value": "infinity"}})"},
+		{"a null", R"({"x": {"type": "double", "value": null}})"},
+	};
+	fs::create_directories(directory_);
+	std::set<fs::path> seen;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		lines_.clear();
+		writeFile(storeFile(), c.content);
+
+		KeyValueStore store;
+		store.open(directory_);
+		EXPECT_EQ(nlohmann::json::parse(store.toJson()), nlohmann::json::object());
+		EXPECT_FALSE(store.hasUnsavedChanges());
+		EXPECT_FALSE(fs::exists(storeFile()));
+
+		// Each case adds one file beside the earlier ones, in the same second, overwriting none.
+		std::vector<fs::path> aside = movedAsideFiles(directory_);
+		ASSERT_EQ(aside.size(), seen.size() + 1);
+		fs::path added;
+		for (const fs::path &path : aside) {
+			if (seen.insert(path).second) {
+				added = path;
+			}
+		}
+		EXPECT_TRUE(readFile(added) == c.content) << "the moved-aside file keeps the original bytes";
+
+		ASSERT_EQ(lines_.size(), 1u);
+		EXPECT_NE(lines_[0].message.find(storeFile().string()), std::string::npos) << lines_[0].message;
+		EXPECT_NE(lines_[0].message.find(added.string()), std::string::npos) << lines_[0].message;
+
+		store.setInteger("fresh", 1);
+		store.flush();
+		EXPECT_FALSE(store.hasUnsavedChanges());
+		EXPECT_TRUE(readFile(added) == c.content);
+	}
+}
+
+TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsRemovedAndTheStoreLoads) {
+	{
+		KeyValueStore store;
+		store.open(directory_);
+		store.setInteger("day", 6);
+	}
+	const fs::path leftover = storeFile().string() + ".tmp";
+	writeFile(leftover, "{\"day\": {\"type\": \"in");
+	KeyValueStore store;
+	store.open(directory_);
+	EXPECT_EQ(store.getInteger("day"), 6);
+	EXPECT_FALSE(fs::exists(leftover));
+	EXPECT_TRUE(movedAsideFiles(directory_).empty());
+	EXPECT_EQ(countLines(LogLevel::Warning), 0u);
+}
+
+TEST_F(KeyValueStoreTest, AFailingWriteKeepsValuesAndTheOldFileLogsOnceAndIsRetried) {
+	const bool root = ::geteuid() == 0;
+	struct Mechanism {
+		const char *name;
+		// Makes writes into the directory fail in this (child) process; returns "" or why it could not.
+		std::function<std::string(const fs::path &)> breakWrites;
+		std::function<void(const fs::path &)> repair;
+		// Whether to recover by waiting out the back-off at endOfFrame() rather than by flush().
+		bool waitForRetry;
+	};
+	const Mechanism mechanisms[] = {
+		{"read-only directory",
+				[root](const fs::path &p_directory) -> std::string {
+					fs::permissions(p_directory, fs::perms(0555));
+					// Root ignores permissions: act as an unprivileged user, keeping root as the saved
+					// uid to come back to.
+					if (root && ::setresuid(-1, 65534, 0) != 0) {
+						return "skip: cannot switch to an unprivileged uid";
+					}
+					return {};
+				},
+				[root](const fs::path &p_directory) {
+					if (root) {
+						(void)::setresuid(-1, 0, -1);
+					}
+					fs::permissions(p_directory, fs::perms(0755));
+				},
+				true},
+		{"full disk (file size limit)",
+				[](const fs::path &) -> std::string {
+					std::signal(SIGXFSZ, SIG_IGN);
+					rlimit limit {};
+					::getrlimit(RLIMIT_FSIZE, &limit);
+					limit.rlim_cur = 16;
+					return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "" : "skip: cannot set a file size limit";
+				},
+				[](const fs::path &) {
+					rlimit limit {};
+					::getrlimit(RLIMIT_FSIZE, &limit);
+					limit.rlim_cur = limit.rlim_max;
+					::setrlimit(RLIMIT_FSIZE, &limit);
+				},
+				false},
+	};
+	std::string skipped;
+	for (const Mechanism &mechanism : mechanisms) {
+		SCOPED_TRACE(mechanism.name);
+		fs::remove_all(directory_);
+		{
+			KeyValueStore store;
+			store.open(directory_);
+			store.setInteger("day", 1);
+		}
+		const std::string oldFile = readFile(storeFile());
+		ASSERT_FALSE(oldFile.empty());
+
+		std::string result = runInChild([&]() -> std::string {
+			KeyValueStore store;
+			store.open(directory_);
+			std::string why = mechanism.breakWrites(directory_);
+			if (!why.empty()) {
+				return why;
+			}
+			if (std::ofstream(directory_ / "probe") << std::string(64, 'x') << std::flush) {
+				return "skip: writes into the directory still succeed here";
+			}
+			lines_.clear();
+			store.setInteger("day", 2);
+			store.setBool("rain", true);
+			store.flush();
+			for (int frame = 0; frame < 120; ++frame) {
+				store.endOfFrame();
+			}
+			store.flush();
+			std::ostringstream failures;
+			if (!store.hasUnsavedChanges()) {
+				failures << "the changes are marked saved; ";
+			}
+			if (store.getInteger("day") != 2 || !store.getBool("rain")) {
+				failures << "the values in memory were lost; ";
+			}
+			if (readFile(storeFile()) != oldFile) {
+				failures << "the old file changed; ";
+			}
+			if (fs::exists(storeFile().string() + ".tmp")) {
+				failures << "a temporary file was left behind; ";
+			}
+			if (countLines(LogLevel::Warning) != 1) {
+				failures << countLines(LogLevel::Warning) << " log lines instead of one; ";
+			}
+
+			mechanism.repair(directory_);
+			store.endOfFrame();
+			if (!store.hasUnsavedChanges()) {
+				failures << "endOfFrame() retried at once instead of backing off; ";
+			}
+			if (mechanism.waitForRetry) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+				store.endOfFrame();
+			} else {
+				store.flush();
+			}
+			if (store.hasUnsavedChanges()) {
+				failures << "the write was not retried after the disk recovered; ";
+			}
+			return failures.str();
+		});
+		if (result.starts_with("skip:")) {
+			skipped += std::string(mechanism.name) + " (" + result + ") ";
+			continue;
+		}
+		EXPECT_EQ(result, "");
+		KeyValueStore reader;
+		reader.open(directory_);
+		EXPECT_EQ(reader.getInteger("day"), 2);
+		EXPECT_TRUE(reader.getBool("rain"));
+	}
+	if (!skipped.empty()) {
+		GTEST_SKIP() << "no way to make writes fail here for: " << skipped;
+	}
+}
+
+// A writer killed at any moment leaves one complete state: the store file is only ever replaced
+// whole. Each state has every key at the same generation, so a mixed or partial file shows.
+TEST_F(KeyValueStoreTest, AWriterKilledAtRandomMomentsAlwaysLeavesOneCompleteState) {
+	constexpr int keyCount = 50;
+	constexpr int kills = 200;
+	auto keyName = [](int p_index) { return "key" + std::to_string(p_index); };
+	fs::create_directories(directory_);
+	std::mt19937 random(12345);
+	std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+	int lastGeneration = 0;
+	int killedMidWrite = 0;
+	for (int kill = 0; kill < kills; ++kill) {
+		int started[2];
+		ASSERT_EQ(::pipe(started), 0);
+		pid_t child = ::fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			engine::setLogSink([](LogLevel, std::string_view, std::string_view) {});
+			KeyValueStore store;
+			store.open(directory_);
+			// The delay counts from here, so that kills land among the writes, not in start-up.
+			ssize_t ignored = ::write(started[1], "!", 1);
+			(void)ignored;
+			for (int generation = store.getInteger(keyName(0)) + 1;; ++generation) {
+				for (int i = 0; i < keyCount; ++i) {
+					store.setInteger(keyName(i), generation);
+				}
+				store.flush();
+			}
+		}
+		char signal;
+		ASSERT_EQ(::read(started[0], &signal, 1), 1);
+		::close(started[0]);
+		::close(started[1]);
+		std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+		::kill(child, SIGKILL);
+		int status = 0;
+		::waitpid(child, &status, 0);
+		killedMidWrite += fs::exists(storeFile().string() + ".tmp") ? 1 : 0;
+
+		lines_.clear();
+		KeyValueStore store;
+		store.open(directory_);
+		const int generation = store.getInteger(keyName(0));
+		ASSERT_EQ(countLines(LogLevel::Warning), 0u) << "kill " << kill << ": " << lines_[0].message;
+		ASSERT_GE(generation, lastGeneration) << "kill " << kill << " lost a complete state";
+		const size_t expectedKeys = generation == 0 ? 0 : keyCount;
+		ASSERT_EQ(nlohmann::json::parse(store.toJson()).size(), expectedKeys) << "kill " << kill;
+		for (int i = 0; i < keyCount; ++i) {
+			ASSERT_EQ(store.getInteger(keyName(i)), generation) << "kill " << kill << ", key " << i;
+		}
+		lastGeneration = generation;
+	}
+	RecordProperty("generations", lastGeneration);
+	RecordProperty("killedMidWrite", killedMidWrite);
+	EXPECT_TRUE(movedAsideFiles(directory_).empty());
+	EXPECT_GT(lastGeneration, kills / 2) << "the writer hardly ran";
+	EXPECT_GT(killedMidWrite, kills / 10) << "too few kills landed inside a write to show anything";
+}
+
+TEST_F(KeyValueStoreTest, TheDefaultDirectoryFollowsOverrideThenXdgThenHome) {
+	struct Environment {
+		const char *name;
+		std::optional<std::string> value;
+	};
+	auto remember = [](const char *p_name) {
+		const char *value = std::getenv(p_name);
+		return Environment {p_name, value ? std::optional<std::string>(value) : std::nullopt};
+	};
+	const Environment saved[] = {remember("XDG_DATA_HOME"), remember("HOME")};
+	auto apply = [](const Environment &p_environment) {
+		if (p_environment.value) {
+			::setenv(p_environment.name, p_environment.value->c_str(), 1);
+		} else {
+			::unsetenv(p_environment.name);
+		}
+	};
+	struct Case {
+		std::optional<std::string> xdg;
+		std::string override;
+		fs::path expected;
+	};
+	const Case cases[] = {
+		{"/xdg", "/chosen/dir", "/chosen/dir"},
+		{"/xdg", "", "/xdg/zestorama"},
+		{"relative/xdg", "", "/home/player/.local/share/zestorama"},
+		{"", "", "/home/player/.local/share/zestorama"},
+		{std::nullopt, "", "/home/player/.local/share/zestorama"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.xdg.value_or("(unset)") + " / " + c.override);
+		apply({"XDG_DATA_HOME", c.xdg});
+		apply({"HOME", "/home/player"});
+		EXPECT_EQ(KeyValueStore::defaultDirectory(c.override), c.expected);
+	}
+	for (const Environment &environment : saved) {
+		apply(environment);
+	}
+}
+
+} // namespace

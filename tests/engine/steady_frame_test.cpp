@@ -1,0 +1,95 @@
+// Counts every global allocation while a busy scene runs steady frames.
+#include "engine_fixture.h"
+
+#include "engine/action.h"
+#include "engine/button.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/particle_emitter.h"
+#include "engine/progress_bar.h"
+#include "engine/sprite.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+} // namespace
+
+void *operator new(std::size_t p_size) {
+	if (g_counting.load(std::memory_order_relaxed)) {
+		g_allocations.fetch_add(1, std::memory_order_relaxed);
+	}
+	if (void *memory = std::malloc(p_size ? p_size : 1)) {
+		return memory;
+	}
+	throw std::bad_alloc();
+}
+void *operator new[](std::size_t p_size) { return operator new(p_size); }
+void operator delete(void *p_memory) noexcept { std::free(p_memory); }
+void operator delete[](void *p_memory) noexcept { std::free(p_memory); }
+void operator delete(void *p_memory, std::size_t) noexcept { std::free(p_memory); }
+void operator delete[](void *p_memory, std::size_t) noexcept { std::free(p_memory); }
+
+using namespace engine;
+using engine::testing::EngineTest;
+using engine::testing::kFrame;
+
+namespace {
+
+class SteadyFrameTest : public EngineTest {};
+
+struct Ticker : Node {
+	float total = 0;
+	void update(float p_dt) override { total += p_dt; }
+};
+
+TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
+	RefPtr<Scene> scene = runNewScene();
+	RefPtr<GradientLayer> background = GradientLayer::create({203, 254, 255, 255}, {139, 222, 255, 255}, {0, -1});
+	scene->addChild(background);
+	for (int i = 0; i < 20; ++i) {
+		RefPtr<Sprite> sprite = Sprite::create("Square64.png");
+		sprite->setPosition(float(i * 20), 100);
+		background->addChild(sprite);
+		// Long enough to keep moving and fading for the whole measurement.
+		sprite->runAction(Sequence::create({MoveBy::create(20.0, {100, 0}), RemoveSelf::create()}));
+		sprite->runAction(FadeTo::create(30.0, 0));
+		if (i % 4 == 0) sprite->pause();
+		RefPtr<Ticker> ticker(new Ticker());
+		sprite->addChild(ticker);
+		ticker->scheduleUpdate();
+	}
+	RefPtr<Label> label = Label::create("$40.00", "DejaVuSans.ttf", 20);
+	background->addChild(label);
+	RefPtr<ProgressBar> bar = ProgressBar::create("Bar200x20.png");
+	bar->setPercent(50);
+	background->addChild(bar);
+	RefPtr<Button> button = Button::create("Box100x50.png");
+	button->setTitleText("Play");
+	background->addChild(button);
+	ParticleSettings rain;
+	rain.textureName = "Square64.png";
+	rain.capacity = 100;
+	rain.angle = -90;
+	rain.speed = 200;
+	rain.speedVariance = 80;
+	rain.positionVariance = {120, 0};
+	rain.life = 16;
+	rain.lifeVariance = 8;
+	rain.emissionRate = 5;
+	RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(rain);
+	background->addChild(emitter);
+
+	frames(5); // first frames may size internal buffers
+	g_allocations = 0;
+	g_counting = true;
+	frames(600);
+	g_counting = false;
+	EXPECT_EQ(g_allocations.load(), 0);
+	EXPECT_GT(emitter->getParticleCount(), 40);
+}
+
+} // namespace
