@@ -157,4 +157,10 @@ TEST_F(NodeTest, SearchPathsAreTriedInOrder) {
 	EXPECT_TRUE(FilePaths::getInstance().fullPathFor("Box100x50.png").empty());
 }
 
+TEST_F(NodeTest, AGradientLayerReportsABadDirection) {
+	EXPECT_TRUE(GradientLayer::create({0, 0, 0, 255}, {255, 255, 255, 255}, {0, -1}));
+	EXPECT_FALSE(GradientLayer::create({0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0}));
+	EXPECT_EQ(countLogs("gradient layer"), 1u);
+}
+
 } // namespace
