@@ -1,0 +1,14 @@
+// The desktop launcher: reads the command line, finds the assets, starts the platform with
+// the application object, then either plays in a window or runs a headless script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zest {
+
+// Exit status: 0 normally, 1 when the platform cannot start, 2 for wrong arguments or a
+// failing script.
+int runLauncher(const std::vector<std::string> &p_arguments);
+
+} // namespace zest
