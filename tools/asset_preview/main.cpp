@@ -1,0 +1,352 @@
+// Review aid for the art and the font: draws pictures and texts the way the game does (SDL's
+// renderer with linear filtering, tint multiplying picture and title) into PNG files a person
+// can look at. Not run by the build.
+//
+//   zest_preview fonts OUT.png FONT...            HUD texts at the sizes of the three classes
+//   zest_preview sheet DIR OUT.png FONT [WIDTH]   every picture of one class at its own size
+//   zest_preview buttons DIR OUT.png FONT W H     button faces tinted as the game tints them
+//   zest_preview crop IN.png OUT.png X Y W H [ZOOM]  an enlarged cut-out, for small details
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr SDL_Color kYellow{255, 255, 0, 255};
+constexpr SDL_Color kOrange{255, 170, 5, 255};
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr SDL_Color kGreen{17, 119, 45, 255};
+constexpr SDL_Color kRed{255, 0, 0, 255};
+
+struct Canvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    Canvas(int w, int h)
+    {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (renderer)
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    ~Canvas()
+    {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (surface)
+            SDL_FreeSurface(surface);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool ok() const { return renderer != nullptr; }
+
+    // The game's background: (203, 254, 255) at the top to (139, 222, 255) at the bottom.
+    void sky(int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y) {
+            const float t = float(y - y0) / float(std::max(1, y1 - y0 - 1));
+            SDL_SetRenderDrawColor(renderer, Uint8(203 + (139 - 203) * t), Uint8(254 + (222 - 254) * t), 255, 255);
+            SDL_RenderDrawLine(renderer, 0, y, surface->w - 1, y);
+        }
+    }
+
+    void rect(SDL_Rect r, SDL_Color c)
+    {
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer, &r);
+    }
+
+    bool save(const std::string& path)
+    {
+        SDL_RenderPresent(renderer);
+        if (IMG_SavePNG(surface, path.c_str()) != 0) {
+            std::fprintf(stderr, "zest_preview: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+            return false;
+        }
+        return true;
+    }
+};
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+Texture loadPicture(SDL_Renderer* r, const fs::path& file, int* w, int* h)
+{
+    Texture t(IMG_LoadTexture(r, file.c_str()));
+    if (!t) {
+        std::fprintf(stderr, "zest_preview: cannot load %s: %s\n", file.c_str(), IMG_GetError());
+        return t;
+    }
+    SDL_QueryTexture(t.get(), nullptr, nullptr, w, h);
+    return t;
+}
+
+// A label as the game draws it: text colour, optional outline of the given width around it.
+Texture renderText(SDL_Renderer* r, const std::string& fontFile, int size, const std::string& text, SDL_Color colour,
+    int outline, SDL_Color outlineColour, int* w, int* h)
+{
+    TTF_Font* font = TTF_OpenFont(fontFile.c_str(), std::max(1, size));
+    if (!font) {
+        std::fprintf(stderr, "zest_preview: cannot open font %s: %s\n", fontFile.c_str(), TTF_GetError());
+        return nullptr;
+    }
+    SDL_Surface* inner = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
+    SDL_Surface* result = inner;
+    if (inner && outline > 0) {
+        TTF_SetFontOutline(font, outline);
+        SDL_Surface* outer = TTF_RenderUTF8_Blended(font, text.c_str(), outlineColour);
+        if (outer) {
+            SDL_Rect at{outline, outline, inner->w, inner->h};
+            SDL_SetSurfaceBlendMode(inner, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(inner, nullptr, outer, &at);
+            SDL_FreeSurface(inner);
+            result = outer;
+        }
+    }
+    TTF_CloseFont(font);
+    if (!result)
+        return nullptr;
+    Texture t(SDL_CreateTextureFromSurface(r, result));
+    *w = result->w;
+    *h = result->h;
+    SDL_FreeSurface(result);
+    return t;
+}
+
+// Draws a text with its top-left corner at (x, y); returns its width.
+int drawText(Canvas& c, const std::string& font, int size, const std::string& text, int x, int y, SDL_Color colour,
+    int outline = 0, SDL_Color outlineColour = kOrange)
+{
+    int w = 0, h = 0;
+    Texture t = renderText(c.renderer, font, size, text, colour, outline, outlineColour, &w, &h);
+    if (!t)
+        return 0;
+    SDL_Rect dst{x, y, w, h};
+    SDL_RenderCopy(c.renderer, t.get(), nullptr, &dst);
+    return w;
+}
+
+int fontSamples(const std::string& out, const std::vector<std::string>& fonts)
+{
+    // HUD texts at the "Small", "Medium" and "Large" sizes: h/20, h/14 for h = 320, 720, 1080.
+    const std::vector<std::string> texts{"$40.00", "75ºF", "Day 1 Over", "Buy 10", "12"};
+    const int sizes[] = {16, 23, 36, 51, 77};
+    const int rowH = 110;
+    Canvas c(2000, int(fonts.size()) * (rowH * 5 + 40) + 20);
+    if (!c.ok())
+        return 1;
+    c.sky(0, c.surface->h);
+    int y = 10;
+    for (const auto& font : fonts) {
+        drawText(c, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 18, fs::path(font).filename().string(), 10, y,
+            kBlack);
+        y += 26;
+        for (int size : sizes) {
+            int x = 10;
+            const int outline = size <= 16 ? 3 : size <= 23 ? 4 : size / 8;
+            for (const auto& t : texts)
+                x += drawText(c, font, size, t, x, y, kYellow, outline) + 30;
+            x += drawText(c, font, size, "0  1000", x, y, kBlack) + 30;
+            c.rect({x, y, 360, size * 3 / 2}, SDL_Color{43, 123, 209, 255});
+            drawText(c, font, size, "+10 Reputation", x + 8, y, kWhite);
+            y += std::max(size * 2, 30);
+        }
+        y += 20;
+    }
+    return c.save(out) ? 0 : 1;
+}
+
+std::vector<fs::path> picturesIn(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".png")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int contactSheet(const fs::path& dir, const std::string& out, const std::string& font, int width)
+{
+    const auto files = picturesIn(dir);
+    if (files.empty()) {
+        std::fprintf(stderr, "zest_preview: no pictures in %s\n", dir.c_str());
+        return 1;
+    }
+    // Lay the pictures out in rows at their own pixel size; a name strip sits under each one.
+    struct Item {
+        fs::path file;
+        int w, h, x, y;
+    };
+    const int pad = 12, label = 22;
+    std::vector<Item> items;
+    {
+        Canvas probe(1, 1);
+        int x = pad, y = pad, rowH = 0;
+        for (const auto& f : files) {
+            int w = 0, h = 0;
+            if (!loadPicture(probe.renderer, f, &w, &h))
+                return 1;
+            const int cellW = std::max(w, 150);
+            if (x + cellW + pad > width && x > pad) {
+                x = pad;
+                y += rowH + label + pad;
+                rowH = 0;
+            }
+            items.push_back({f, w, h, x, y});
+            x += cellW + pad;
+            rowH = std::max(rowH, h);
+        }
+        width = std::max(width, x);
+        y += rowH + label + pad;
+        Canvas c(width, y);
+        if (!c.ok())
+            return 1;
+        c.sky(0, y);
+        for (const auto& it : items) {
+            int w = 0, h = 0;
+            Texture t = loadPicture(c.renderer, it.file, &w, &h);
+            // A faint frame shows each picture's own bounds.
+            SDL_SetRenderDrawColor(c.renderer, 90, 120, 160, 90);
+            SDL_Rect frame{it.x - 1, it.y - 1, w + 2, h + 2};
+            SDL_RenderDrawRect(c.renderer, &frame);
+            SDL_Rect dst{it.x, it.y, w, h};
+            SDL_RenderCopy(c.renderer, t.get(), nullptr, &dst);
+            const std::string name = it.file.filename().string() + " " + std::to_string(w) + "x" + std::to_string(h);
+            drawText(c, font, 15, name, it.x, it.y + it.h + 3, kBlack);
+        }
+        return c.save(out) ? 0 : 1;
+    }
+}
+
+// Draws a button picture scaled to a displayed width, tinted, with a title whose font size is in
+// the button's own units (so it scales with the button), centred on it.
+void drawButton(Canvas& c, SDL_Texture* face, int pw, int ph, float displayedW, int cx, int cy, SDL_Color tint,
+    const std::string& font, float titleSize, const std::string& title, SDL_Color titleColour)
+{
+    const float scale = displayedW / float(pw);
+    SDL_SetTextureColorMod(face, tint.r, tint.g, tint.b);
+    SDL_Rect dst{int(cx - pw * scale / 2), int(cy - ph * scale / 2), int(pw * scale), int(ph * scale)};
+    SDL_RenderCopy(c.renderer, face, nullptr, &dst);
+    SDL_SetTextureColorMod(face, 255, 255, 255);
+    if (title.empty())
+        return;
+    const SDL_Color colour{Uint8(titleColour.r * tint.r / 255), Uint8(titleColour.g * tint.g / 255),
+        Uint8(titleColour.b * tint.b / 255), 255};
+    int tw = 0, th = 0;
+    Texture t = renderText(c.renderer, font, int(titleSize + 0.5f), title, colour, 0, kBlack, &tw, &th);
+    if (!t)
+        return;
+    SDL_Rect tdst{int(cx - tw * scale / 2), int(cy - th * scale / 2), int(tw * scale), int(th * scale)};
+    SDL_RenderCopy(c.renderer, t.get(), nullptr, &tdst);
+}
+
+int buttonSheet(const fs::path& dir, const std::string& out, const std::string& font, int W, int H)
+{
+    Canvas c(W, H);
+    if (!c.ok())
+        return 1;
+    c.sky(0, H);
+    int pw = 0, ph = 0, qw = 0, qh = 0, bw = 0, bh = 0, cw = 0, ch = 0, sw = 0, sh = 0, ew = 0, eh = 0;
+    Texture price = loadPicture(c.renderer, dir / "Button2.png", &pw, &ph);
+    Texture priceDown = loadPicture(c.renderer, dir / "ButtonClicked2.png", &qw, &qh);
+    Texture large = loadPicture(c.renderer, dir / "Button.png", &bw, &bh);
+    Texture largeDown = loadPicture(c.renderer, dir / "ButtonClicked.png", &cw, &ch);
+    Texture panel = loadPicture(c.renderer, dir / "PopUp2.png", &ew, &eh);
+    Texture sound = loadPicture(c.renderer, dir / "soundOn.png", &sw, &sh);
+    if (!price || !priceDown || !large || !largeDown || !panel || !sound)
+        return 1;
+    const float w = float(W), h = float(H);
+    // A panel behind the lower half, as the shops show their price buttons.
+    SDL_Rect pr{int(0.035f * w), int(0.45f * h), int(0.93f * w), int(0.93f * w * eh / ew)};
+    SDL_RenderCopy(c.renderer, panel.get(), nullptr, &pr);
+    const SDL_Color tints[] = {kWhite, kGreen, kRed};
+    for (int i = 0; i < 3; ++i) {
+        const int x = int(w * (0.2f + 0.3f * i));
+        drawButton(c, price.get(), pw, ph, 0.3f * w, x, int(0.12f * h), tints[i], font, w / 14, "$25.00", kRed);
+        drawButton(c, priceDown.get(), qw, qh, 0.3f * w, x, int(0.27f * h), tints[i], font, w / 14, "$25.00", kRed);
+        drawButton(c, price.get(), pw, ph, 0.225f * 0.93f * w, x, int(0.55f * h), tints[i], font, w / 14, "$10.00",
+            kRed);
+        drawButton(c, price.get(), pw, ph, 0.225f * w, x, int(0.7f * h), tints[i], font, w / 14, "Continue", kGreen);
+        // "Play": font size = the button's own displayed height.
+        const float playW = 0.25f * w;
+        drawButton(c, large.get(), bw, bh, playW, x, int(0.86f * h), tints[i], font, playW * bh / bw, "Play", kWhite);
+    }
+    drawButton(c, largeDown.get(), cw, ch, 0.3f * w, int(0.2f * w), int(0.39f * h), kWhite, font, w / 18,
+        "High Scores", kWhite);
+    drawButton(c, large.get(), bw, bh, 0.3f * w, int(0.5f * w), int(0.39f * h), kWhite, font, w / 18,
+        "High Scores", kWhite);
+    drawButton(c, sound.get(), sw, sh, 0.0625f * w, int(0.8f * w), int(0.39f * h), kBlack, font, 0, "", kWhite);
+    return c.save(out) ? 0 : 1;
+}
+
+// Cuts a region out of a PNG and enlarges it without smoothing, for looking at small text.
+int crop(const std::string& in, const std::string& out, SDL_Rect r, int zoom)
+{
+    SDL_Surface* src = IMG_Load(in.c_str());
+    if (!src) {
+        std::fprintf(stderr, "zest_preview: cannot load %s: %s\n", in.c_str(), IMG_GetError());
+        return 1;
+    }
+    Canvas c(r.w * zoom, r.h * zoom);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    Texture t(SDL_CreateTextureFromSurface(c.renderer, src));
+    SDL_FreeSurface(src);
+    SDL_RenderCopy(c.renderer, t.get(), &r, nullptr);
+    return c.save(out) ? 0 : 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: zest_preview fonts OUT.png FONT...\n"
+        "       zest_preview sheet DIR OUT.png FONT [WIDTH]\n"
+        "       zest_preview buttons DIR OUT.png FONT W H\n"
+        "       zest_preview crop IN.png OUT.png X Y W H [ZOOM]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(0) != 0 || TTF_Init() != 0 || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        std::fprintf(stderr, "zest_preview: SDL start-up failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    const std::string mode = argv[1];
+    int rc = 2;
+    if (mode == "fonts" && argc >= 4)
+        rc = fontSamples(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    else if (mode == "sheet" && argc >= 5)
+        rc = contactSheet(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 2048);
+    else if (mode == "buttons" && argc >= 7)
+        rc = buttonSheet(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    else if (mode == "crop" && argc >= 8)
+        rc = crop(argv[2], argv[3], {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])},
+            argc >= 9 ? std::atoi(argv[8]) : 2);
+    else
+        rc = usage();
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+    return rc;
+}
