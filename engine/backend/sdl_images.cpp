@@ -131,8 +131,11 @@ void destroyImage(Image *p_image) {
 	}
 }
 
+void forgetDeviceTexture(DeviceTexture *p_texture);
+
 void destroyDeviceTexture(DeviceTexture *p_texture) {
 	if (p_texture) {
+		forgetDeviceTexture(p_texture);
 		if (p_texture->texture) {
 			SDL_DestroyTexture(p_texture->texture);
 		}

@@ -36,6 +36,7 @@ public:
 	void keyReleased(int p_keyCode);
 
 	bool isTouching() const { return touching_; }
+	Vec2 currentTouchLocation() const { return touch_.location; }
 	// Forgets the touch in progress without telling anyone (the scene is gone).
 	void reset();
 

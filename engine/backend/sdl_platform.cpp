@@ -1,0 +1,337 @@
+#include "engine/platform.h"
+
+#include "engine/audio_player.h"
+#include "engine/file_paths.h"
+#include "engine/input.h"
+#include "engine/key_value_store.h"
+#include "engine/log.h"
+#include "engine/scene_director.h"
+#include "font_cache.h"
+#include "sdl_render_context.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+class SdlView : public View {
+public:
+	SdlView(Size p_size, std::string p_title) : size_(p_size), title_(std::move(p_title)) {}
+	Size getFrameSize() const override { return size_; }
+	const std::string &getTitle() const override { return title_; }
+
+private:
+	Size size_;
+	std::string title_;
+};
+
+// Keys other than Back reach the game as 1000 + their scancode, so none can be mistaken for it.
+constexpr int kOtherKeyBase = 1000;
+
+} // namespace
+
+struct Platform::Backend {
+	SDL_Window *window = nullptr;
+	SDL_Renderer *renderer = nullptr;
+	SDL_Surface *offscreen = nullptr;
+	std::unique_ptr<backend::SdlRenderContext> context;
+	bool vsync = false;
+	bool mouseDown = false;
+	Uint64 lastCounter = 0;
+};
+
+Platform &Platform::getInstance() {
+	static Platform platform;
+	return platform;
+}
+
+Platform::~Platform() { shutdown(); }
+
+RenderContext *Platform::renderContext() const { return backend_ && backend_->context ? backend_->context.get() : nullptr; }
+
+bool Platform::start(const PlatformOptions &p_options, Application &p_application) {
+	options_ = p_options;
+	application_ = &p_application;
+	backend_ = std::make_unique<Backend>();
+	SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+	const int width = std::max(1, int(options_.frameSize.width));
+	const int height = std::max(1, int(options_.frameSize.height));
+	const SurfaceAttributes surface = p_application.surfaceAttributes();
+	if (options_.headless) {
+		if (SDL_Init(0) != 0) {
+			log::error("platform", "SDL could not start: ", SDL_GetError());
+			return false;
+		}
+		backend_->offscreen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+		backend_->renderer = backend_->offscreen ? SDL_CreateSoftwareRenderer(backend_->offscreen) : nullptr;
+	} else {
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+			log::error("platform", "SDL could not start its video: ", SDL_GetError(), " (is there a display?)");
+			return false;
+		}
+		SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface.red);
+		SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface.green);
+		SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface.blue);
+		SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface.alpha);
+		SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface.depth);
+		SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface.stencil);
+		Uint32 flags = SDL_WINDOW_SHOWN;
+		if (options_.fullscreen) {
+			flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+		}
+		backend_->window = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+				width, height, flags);
+		if (!backend_->window) {
+			log::error("platform", "the window could not be made: ", SDL_GetError());
+			return false;
+		}
+		backend_->renderer = SDL_CreateRenderer(backend_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+		if (!backend_->renderer) {
+			log::info("platform", "no accelerated renderer (", SDL_GetError(), "); drawing in software");
+			backend_->renderer = SDL_CreateRenderer(backend_->window, -1, SDL_RENDERER_SOFTWARE);
+		}
+		SDL_RendererInfo info;
+		if (backend_->renderer && SDL_GetRendererInfo(backend_->renderer, &info) == 0) {
+			backend_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+			log::debug("platform", "renderer ", info.name, backend_->vsync ? " with vsync" : "");
+		}
+	}
+	if (!backend_->renderer) {
+		log::error("platform", "no renderer could be made: ", SDL_GetError());
+		return false;
+	}
+	backend_->context = std::make_unique<backend::SdlRenderContext>(backend_->renderer);
+	const Rect view = backend_->context->viewRect();
+
+	SceneDirector &director = SceneDirector::getInstance();
+	director.setView(std::make_unique<SdlView>(view.size, options_.windowTitle));
+	// The view exists already; a game that asks for one while there is none gets the same surface.
+	director.setViewFactory([view](const std::string &p_title) { return std::make_unique<SdlView>(view.size, p_title); });
+
+	FilePaths::getInstance().setAssetRoot(options_.assetRoot);
+	KeyValueStore::getInstance().open(KeyValueStore::defaultDirectory(options_.dataDirectory));
+	AudioPlayer::getInstance().start(options_.headless ? AudioPlayer::Output::Record : AudioPlayer::Output::Device);
+	started_ = true;
+	backend_->lastCounter = SDL_GetPerformanceCounter();
+	p_application.applicationDidFinishLaunching();
+	return true;
+}
+
+void Platform::enterBackground() {
+	if (background_) {
+		return;
+	}
+	background_ = true;
+	if (application_) {
+		application_->applicationDidEnterBackground();
+	}
+	KeyValueStore::getInstance().flush();
+}
+
+void Platform::enterForeground() {
+	if (!background_) {
+		return;
+	}
+	background_ = false;
+	if (application_) {
+		application_->applicationWillEnterForeground();
+	}
+}
+
+void Platform::pumpEvents() {
+	InputDispatcher &input = SceneDirector::getInstance().input();
+	const Rect view = backend_->context->viewRect();
+	int windowW = 1, windowH = 1;
+	if (backend_->window) {
+		SDL_GetWindowSize(backend_->window, &windowW, &windowH);
+	}
+	// Mouse coordinates are in window points; the view may have more pixels (high density).
+	const float toPixelsX = view.size.width / float(std::max(1, windowW));
+	const float toPixelsY = view.size.height / float(std::max(1, windowH));
+	auto point = [&](int p_x, int p_y) { return Vec2{float(p_x) * toPixelsX, view.size.height - float(p_y) * toPixelsY}; };
+
+	SDL_Event event;
+	while (SDL_PollEvent(&event)) {
+		switch (event.type) {
+			case SDL_QUIT:
+				// The window's close button ends the game as the quit pop-up's "yes" does.
+				SceneDirector::getInstance().end();
+				break;
+			case SDL_MOUSEBUTTONDOWN:
+				if (event.button.button == SDL_BUTTON_LEFT) {
+					backend_->mouseDown = true;
+					input.touchDown(point(event.button.x, event.button.y));
+				}
+				break;
+			case SDL_MOUSEMOTION:
+				if (backend_->mouseDown) {
+					input.touchMove(point(event.motion.x, event.motion.y));
+				}
+				break;
+			case SDL_MOUSEBUTTONUP:
+				if (event.button.button == SDL_BUTTON_LEFT && backend_->mouseDown) {
+					backend_->mouseDown = false;
+					input.touchUp(point(event.button.x, event.button.y));
+				}
+				break;
+			case SDL_KEYUP:
+				if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+					input.keyReleased(keys::back);
+				} else {
+					input.keyReleased(kOtherKeyBase + int(event.key.keysym.scancode));
+				}
+				break;
+			case SDL_WINDOWEVENT:
+				if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+					enterBackground();
+				} else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+					enterForeground();
+				} else if (event.window.event == SDL_WINDOWEVENT_LEAVE && backend_->mouseDown) {
+					backend_->mouseDown = false;
+					input.touchCancel();
+				}
+				break;
+			case SDL_APP_WILLENTERBACKGROUND:
+				enterBackground();
+				break;
+			case SDL_APP_DIDENTERFOREGROUND:
+				enterForeground();
+				break;
+			default:
+				break;
+		}
+	}
+}
+
+void Platform::drawAndPresent() {
+	backend_->context->beginFrame({0, 0, 0, 255});
+	SceneDirector::getInstance().drawFrame(*backend_->context);
+	SDL_RenderPresent(backend_->renderer);
+}
+
+void Platform::run() {
+	if (!started_) {
+		return;
+	}
+	SceneDirector &director = SceneDirector::getInstance();
+	const Uint64 frequency = SDL_GetPerformanceFrequency();
+	backend_->lastCounter = SDL_GetPerformanceCounter();
+	while (!director.isEnding()) {
+		const Uint64 frameStart = SDL_GetPerformanceCounter();
+		pumpEvents();
+		if (director.isEnding()) {
+			break;
+		}
+		if (background_ || !director.isAnimating()) {
+			// Nothing runs or draws in the background; wait for the window to come back.
+			SDL_WaitEventTimeout(nullptr, 100);
+			backend_->lastCounter = SDL_GetPerformanceCounter();
+			continue;
+		}
+		const Uint64 now = SDL_GetPerformanceCounter();
+		const float dt = float(double(now - backend_->lastCounter) / double(frequency));
+		backend_->lastCounter = now;
+		director.runFrame(dt, nullptr);
+		drawAndPresent();
+		if (!backend_->vsync) {
+			const double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(frequency);
+			const double left = director.getFrameInterval() - spent;
+			if (left > 0.001) {
+				SDL_Delay(Uint32(left * 1000.0));
+			}
+		}
+	}
+	KeyValueStore::getInstance().flush();
+}
+
+void Platform::stepFrame(float p_dt) {
+	if (started_) {
+		SceneDirector::getInstance().runFrame(p_dt, nullptr);
+	}
+}
+
+bool Platform::saveScreenshot(const std::filesystem::path &p_file) {
+	if (!started_) {
+		return false;
+	}
+	backend_->context->beginFrame({0, 0, 0, 255});
+	SceneDirector::getInstance().drawFrame(*backend_->context);
+	SDL_RenderFlush(backend_->renderer);
+	const Rect view = backend_->context->viewRect();
+	SDL_Surface *picture = backend_->offscreen;
+	SDL_Surface *readBack = nullptr;
+	if (!picture) {
+		readBack = SDL_CreateRGBSurfaceWithFormat(0, int(view.size.width), int(view.size.height), 32, SDL_PIXELFORMAT_ARGB8888);
+		if (!readBack || SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack->pixels, readBack->pitch) != 0) {
+			log::error("platform", "screenshot: the frame could not be read back: ", SDL_GetError());
+			SDL_FreeSurface(readBack);
+			return false;
+		}
+		picture = readBack;
+	}
+	const bool saved = IMG_SavePNG(picture, p_file.c_str()) == 0;
+	if (!saved) {
+		log::error("platform", "screenshot: '", p_file.string(), "' could not be written: ", IMG_GetError());
+	}
+	SDL_FreeSurface(readBack);
+	return saved;
+}
+
+bool Platform::capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height) {
+	if (!started_) {
+		return false;
+	}
+	backend_->context->beginFrame({0, 0, 0, 255});
+	SceneDirector::getInstance().drawFrame(*backend_->context);
+	SDL_RenderFlush(backend_->renderer);
+	const Rect view = backend_->context->viewRect();
+	r_width = int(view.size.width);
+	r_height = int(view.size.height);
+	std::vector<uint32_t> raw(size_t(r_width) * size_t(r_height));
+	if (SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), r_width * 4) != 0) {
+		log::error("platform", "the frame could not be read back: ", SDL_GetError());
+		return false;
+	}
+	r_pixels.resize(raw.size());
+	for (size_t i = 0; i < raw.size(); ++i) {
+		const uint32_t p = raw[i];
+		r_pixels[i] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)};
+	}
+	return true;
+}
+
+void Platform::shutdown() {
+	if (!backend_) {
+		return;
+	}
+	if (started_) {
+		KeyValueStore::getInstance().flush();
+		AudioPlayer::getInstance().shutdown();
+	}
+	SceneDirector::getInstance().reset();
+	SceneDirector::getInstance().setView(nullptr);
+	if (backend_->renderer) {
+		backend::releaseDeviceTextures(backend_->renderer);
+		backend_->context.reset();
+		SDL_DestroyRenderer(backend_->renderer);
+	}
+	if (backend_->offscreen) {
+		SDL_FreeSurface(backend_->offscreen);
+	}
+	if (backend_->window) {
+		SDL_DestroyWindow(backend_->window);
+	}
+	backend_.reset();
+	FontCache::getInstance().clear();
+	started_ = false;
+	TTF_Quit();
+	IMG_Quit();
+	SDL_Quit();
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+// Platform: the process's window (or offscreen picture), its events, its frame loop and the
+// life-cycle notifications, over SDL2. start() makes the view (a window titled as asked, or
+// an offscreen software-rendered picture when headless), opens the store and the audio, and
+// reports launching to the Application. run() paces frames until the game ends, turning
+// mouse, touch and keys into engine input (Escape and the Back button are the Back key) and
+// minimise/restore into background/foreground. Headless runs step frames themselves and
+// draw only when a screenshot asks. Process-wide; main thread only.
+#pragma once
+
+#include "engine/application.h"
+#include "engine/math.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class RenderContext;
+
+struct PlatformOptions {
+	Size frameSize{1280, 720};
+	bool fullscreen = false;
+	bool headless = false;
+	std::string windowTitle = "Zestorama";
+	std::filesystem::path dataDirectory; // empty: the default data directory
+	std::filesystem::path assetRoot;
+};
+
+class Platform {
+public:
+	static Platform &getInstance();
+	~Platform();
+
+	// Returns false (after one log line) when no view can be made; the launcher then exits.
+	bool start(const PlatformOptions &p_options, Application &p_application);
+	// The interactive frame loop; returns when the game ends. The store is flushed on the way out.
+	void run();
+	// Headless: one frame of exactly p_dt seconds, not drawn.
+	void stepFrame(float p_dt);
+	// Draws the current frame and writes it as a PNG; false (with a log line) on failure.
+	bool saveScreenshot(const std::filesystem::path &p_file);
+	// Draws the current frame and copies its pixels, rows from the top (tests, benchmarks).
+	bool capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height);
+	void enterBackground();
+	void enterForeground();
+	bool isBackground() const { return background_; }
+	bool isHeadless() const { return options_.headless; }
+	// Closes audio, the view and SDL; flushes the store. Safe to call twice.
+	void shutdown();
+
+	RenderContext *renderContext() const;
+
+private:
+	struct Backend;
+	void pumpEvents();
+	void drawAndPresent();
+
+	PlatformOptions options_;
+	Application *application_ = nullptr;
+	std::unique_ptr<Backend> backend_;
+	bool background_ = false;
+	bool started_ = false;
+};
+
+} // namespace engine
