@@ -282,6 +282,25 @@ bool Platform::saveScreenshot(const std::filesystem::path &p_file) {
 	return saved;
 }
 
+void Platform::renderFrame() {
+	if (!started_) {
+		return;
+	}
+	backend_->context->beginFrame({0, 0, 0, 255});
+	SceneDirector::getInstance().drawFrame(*backend_->context);
+	SDL_RenderFlush(backend_->renderer);
+}
+
+double Platform::timePlainReplayOfOneFrame(int p_times) {
+	if (!started_ || p_times <= 0) {
+		return 0;
+	}
+	backend_->context->startRecording();
+	renderFrame();
+	backend_->context->stopRecording();
+	return backend_->context->replayRecording(p_times) / double(p_times);
+}
+
 bool Platform::capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height) {
 	if (!started_) {
 		return false;

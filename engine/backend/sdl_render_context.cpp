@@ -110,10 +110,15 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 		const SDL_FRect destination{centre.x - w / 2, float(height_) - centre.y - h / 2, w, h};
 		const SDL_Rect source{int(std::floor(p_source.origin.x)), int(std::floor(p_source.origin.y)),
 				std::max(1, int(std::lround(p_source.size.width))), std::max(1, int(std::lround(p_source.size.height)))};
-		if (std::fabs(clockwise) < 1e-3) {
-			SDL_RenderCopyF(renderer_, texture, &source, &destination);
-		} else {
+		const bool turned = std::fabs(clockwise) >= 1e-3;
+		if (turned) {
 			SDL_RenderCopyExF(renderer_, texture, &source, &destination, clockwise, nullptr, SDL_FLIP_NONE);
+		} else {
+			SDL_RenderCopyF(renderer_, texture, &source, &destination);
+		}
+		if (recordingOn_) {
+			recording_.push_back({turned ? RecordedCall::Kind::CopyEx : RecordedCall::Kind::Copy, texture,
+					{p_tint.r, p_tint.g, p_tint.b, p_tint.a}, source, destination, clockwise, {}, {}});
 		}
 		return;
 	}
@@ -131,6 +136,10 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 			{{corners[3].x, float(height_) - corners[3].y}, color, {u0, v0}}};
 	static const int order[6] = {0, 1, 2, 0, 2, 3};
 	SDL_RenderGeometry(renderer_, texture, quad, 4, order, 6);
+	if (recordingOn_) {
+		recording_.push_back({RecordedCall::Kind::Geometry, texture, {p_tint.r, p_tint.g, p_tint.b, p_tint.a}, {}, {}, 0,
+				std::vector<SDL_Vertex>(quad, quad + 4), std::vector<int>(order, order + 6)});
+	}
 }
 
 void SdlRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
@@ -165,6 +174,11 @@ void SdlRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertic
 	}
 	++drawCalls_;
 	SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertexCount), indices_.data(), p_quadCount * 6);
+	if (recordingOn_) {
+		recording_.push_back({RecordedCall::Kind::Geometry, texture, {255, 255, 255, 255}, {}, {}, 0,
+				std::vector<SDL_Vertex>(vertices_.begin(), vertices_.begin() + std::ptrdiff_t(vertexCount)),
+				std::vector<int>(indices_.begin(), indices_.begin() + std::ptrdiff_t(p_quadCount) * 6)});
+	}
 }
 
 void SdlRenderContext::fillView(Color4B p_color) {
@@ -172,6 +186,52 @@ void SdlRenderContext::fillView(Color4B p_color) {
 	SDL_SetRenderDrawColor(renderer_, p_color.r, p_color.g, p_color.b, p_color.a);
 	SDL_RenderFillRect(renderer_, nullptr);
 	++drawCalls_;
+	if (recordingOn_) {
+		recording_.push_back({RecordedCall::Kind::Fill, nullptr, {p_color.r, p_color.g, p_color.b, p_color.a}, {}, {}, 0, {}, {}});
+	}
+}
+
+void SdlRenderContext::startRecording() {
+	recording_.clear();
+	recordingOn_ = true;
+}
+
+void SdlRenderContext::stopRecording() { recordingOn_ = false; }
+
+double SdlRenderContext::replayRecording(int p_times) {
+	const Uint64 start = SDL_GetPerformanceCounter();
+	for (int i = 0; i < p_times; ++i) {
+		SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+		SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+		SDL_RenderClear(renderer_);
+		for (const RecordedCall &call : recording_) {
+			switch (call.kind) {
+				case RecordedCall::Kind::Copy:
+					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
+					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
+					SDL_RenderCopyF(renderer_, call.texture, &call.source, &call.destination);
+					break;
+				case RecordedCall::Kind::CopyEx:
+					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
+					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
+					SDL_RenderCopyExF(renderer_, call.texture, &call.source, &call.destination, call.angle, nullptr, SDL_FLIP_NONE);
+					break;
+				case RecordedCall::Kind::Geometry:
+					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
+					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
+					SDL_RenderGeometry(renderer_, call.texture, call.vertices.data(), int(call.vertices.size()), call.indices.data(),
+							int(call.indices.size()));
+					break;
+				case RecordedCall::Kind::Fill:
+					SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+					SDL_SetRenderDrawColor(renderer_, call.modulation.r, call.modulation.g, call.modulation.b, call.modulation.a);
+					SDL_RenderFillRect(renderer_, nullptr);
+					break;
+			}
+		}
+		SDL_RenderFlush(renderer_);
+	}
+	return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
 }
 
 } // namespace engine::backend

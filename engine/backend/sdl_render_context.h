@@ -26,12 +26,31 @@ public:
 	Rect viewRect() const override;
 
 	SDL_Renderer *renderer() const { return renderer_; }
+
+	// Benchmarks: keeps every SDL call the context issues from now on, until stopRecording().
+	void startRecording();
+	void stopRecording();
+	// Issues the recorded calls again, straight to SDL, in a plain loop; returns the seconds it took.
+	double replayRecording(int p_times);
+	size_t recordedCalls() const { return recording_.size(); }
 	// Draw calls issued since beginFrame (benchmarks compare like with like).
 	int drawCalls() const { return drawCalls_; }
 
 private:
+	struct RecordedCall {
+		enum class Kind { Copy, CopyEx, Geometry, Fill } kind;
+		SDL_Texture *texture = nullptr;
+		SDL_Color modulation{};
+		SDL_Rect source{};
+		SDL_FRect destination{};
+		double angle = 0;
+		std::vector<SDL_Vertex> vertices;
+		std::vector<int> indices;
+	};
 	SDL_Texture *deviceTexture(Texture &p_texture);
 
+	bool recordingOn_ = false;
+	std::vector<RecordedCall> recording_;
 	SDL_Renderer *renderer_;
 	int width_ = 0;
 	int height_ = 0;

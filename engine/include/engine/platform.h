@@ -43,6 +43,11 @@ public:
 	bool saveScreenshot(const std::filesystem::path &p_file);
 	// Draws the current frame and copies its pixels, rows from the top (tests, benchmarks).
 	bool capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height);
+	// Benchmarks: draws the current frame into the view without stepping it.
+	void renderFrame();
+	// Benchmarks: records the SDL calls of one renderFrame(), then issues them again p_times
+	// with plain SDL calls and no engine in between; returns seconds per replayed frame.
+	double timePlainReplayOfOneFrame(int p_times);
 	void enterBackground();
 	void enterForeground();
 	bool isBackground() const { return background_; }
