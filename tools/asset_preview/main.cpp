@@ -5,13 +5,18 @@
 //   zest_preview fonts OUT.png FONT...            HUD texts at the sizes of the three classes
 //   zest_preview sheet DIR OUT.png FONT [WIDTH]   every picture of one class at its own size
 //   zest_preview buttons DIR OUT.png FONT W H     button faces tinted as the game tints them
+//   zest_preview figure DIR NODEFILE OUT.png H D   a customer's poses at the game's scale
 //   zest_preview crop IN.png OUT.png X Y W H [ZOOM]  an enlarged cut-out, for small details
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -202,7 +207,13 @@ int contactSheet(const fs::path& dir, const std::string& out, const std::string&
             int w = 0, h = 0;
             if (!loadPicture(probe.renderer, f, &w, &h))
                 return 1;
-            const int cellW = std::max(w, 150);
+            int nameW = 0;
+            if (TTF_Font* labelFont = TTF_OpenFont(font.c_str(), 15)) {
+                const std::string name = f.filename().string() + " " + std::to_string(w) + "x" + std::to_string(h);
+                TTF_SizeUTF8(labelFont, name.c_str(), &nameW, nullptr);
+                TTF_CloseFont(labelFont);
+            }
+            const int cellW = std::max(w, nameW);
             if (x + cellW + pad > width && x > pad) {
                 x = pad;
                 y += rowH + label + pad;
@@ -295,6 +306,82 @@ int buttonSheet(const fs::path& dir, const std::string& out, const std::string& 
     return c.save(out) ? 0 : 1;
 }
 
+// Draws a customer node file the way the game shows it on a frame of height H (16:9): standing,
+// walking and carrying the cup, a row of frames on the stand's floor, at the game's customer scale.
+int figureSheet(const fs::path& dir, const std::string& nodeFile, const std::string& out, int H, double divisor)
+{
+    std::ifstream in(dir / nodeFile);
+    const auto node = nlohmann::json::parse(in, nullptr, false);
+    if (node.is_discarded() || !node.contains("parts")) {
+        std::fprintf(stderr, "zest_preview: cannot read %s\n", (dir / nodeFile).c_str());
+        return 1;
+    }
+    const int W = H * 16 / 9;
+    const std::vector<int> frames{0, 1, 5, 9, 13, 17, 21, 25, 31, 37, 43};
+    Canvas c(W, H / 2);
+    if (!c.ok())
+        return 1;
+    c.sky(0, H / 2);
+    int bw = 0, bh = 0, fw = 0, fh = 0;
+    Texture bar = loadPicture(c.renderer, dir / "TimeBarOutline.png", &bw, &bh);
+    Texture floor = loadPicture(c.renderer, dir / "StandFloor.png", &fw, &fh);
+    if (!bar || !floor)
+        return 1;
+    const double floorH = fh * double(W) / fw;
+    const double freeH = 0.7 * H - 0.5 * bh * (0.75 * W / bw) - floorH;
+    const double scale = freeH * 0.99 / divisor * 0.7;
+    SDL_Rect fr{0, int(H / 2 - floorH), W, int(floorH)};
+    SDL_RenderCopy(c.renderer, floor.get(), nullptr, &fr);
+    std::map<std::string, std::pair<Texture, SDL_Point>> pictures;
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        const int frame = frames[n];
+        const double ox = W * (n + 0.5) / frames.size(), oy = H / 2 - floorH * 0.23; // feet at 0.77 of the floor
+        struct Drawn {
+            int z;
+            std::size_t order;
+            std::string image;
+            double x, y, ax, ay, rot, sx, sy, opacity;
+        };
+        std::vector<Drawn> drawn;
+        std::size_t order = 0;
+        for (const auto& p : node["parts"]) {
+            Drawn d{p.value("z", 0), order++, p.value("image", ""), p["position"][0], p["position"][1], p["anchor"][0],
+                p["anchor"][1], p.value("rotation", 0.0), p["scale"][0], p["scale"][1], p.value("opacity", 255.0)};
+            for (const auto& t : node["timeline"]["tracks"]) {
+                if (t["part"] != p["name"])
+                    continue;
+                for (const auto& k : t["keyframes"])
+                    if (k["frame"] == frame) {
+                        d.x = k["position"][0];
+                        d.y = k["position"][1];
+                        d.rot = k.value("rotation", d.rot);
+                        d.opacity = k.value("opacity", d.opacity);
+                    }
+            }
+            drawn.push_back(d);
+        }
+        std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.z < b.z; });
+        for (const auto& d : drawn) {
+            auto it = pictures.find(d.image);
+            if (it == pictures.end()) {
+                int w = 0, h = 0;
+                Texture t = loadPicture(c.renderer, dir / d.image, &w, &h);
+                it = pictures.emplace(d.image, std::make_pair(std::move(t), SDL_Point{w, h})).first;
+            }
+            SDL_Texture* t = it->second.first.get();
+            if (!t)
+                continue;
+            const double dw = it->second.second.x * d.sx * scale, dh = it->second.second.y * d.sy * scale;
+            const double sx = ox + d.x * scale, sy = oy - d.y * scale;
+            SDL_FRect dst{float(sx - d.ax * dw), float(sy - (1 - d.ay) * dh), float(dw), float(dh)};
+            SDL_FPoint centre{float(d.ax * dw), float((1 - d.ay) * dh)};
+            SDL_SetTextureAlphaMod(t, Uint8(d.opacity));
+            SDL_RenderCopyExF(c.renderer, t, nullptr, &dst, d.rot, &centre, SDL_FLIP_NONE);
+        }
+    }
+    return c.save(out) ? 0 : 1;
+}
+
 // Cuts a region out of a PNG and enlarges it without smoothing, for looking at small text.
 int crop(const std::string& in, const std::string& out, SDL_Rect r, int zoom)
 {
@@ -317,6 +404,7 @@ int usage()
         "usage: zest_preview fonts OUT.png FONT...\n"
         "       zest_preview sheet DIR OUT.png FONT [WIDTH]\n"
         "       zest_preview buttons DIR OUT.png FONT W H\n"
+        "       zest_preview figure DIR NODEFILE OUT.png H DIVISOR\n"
         "       zest_preview crop IN.png OUT.png X Y W H [ZOOM]\n");
     return 2;
 }
@@ -340,6 +428,8 @@ int main(int argc, char** argv)
         rc = contactSheet(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 2048);
     else if (mode == "buttons" && argc >= 7)
         rc = buttonSheet(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    else if (mode == "figure" && argc >= 7)
+        rc = figureSheet(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atof(argv[6]));
     else if (mode == "crop" && argc >= 8)
         rc = crop(argv[2], argv[3], {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])},
             argc >= 9 ? std::atoi(argv[8]) : 2);
