@@ -6,6 +6,7 @@
 //   zest_preview sheet DIR OUT.png FONT [WIDTH]   every picture of one class at its own size
 //   zest_preview buttons DIR OUT.png FONT W H     button faces tinted as the game tints them
 //   zest_preview figure DIR NODEFILE OUT.png H D   a customer's poses at the game's scale
+//   zest_preview screens DIR OUT.png FONT W H D    mock-ups of the game's screens
 //   zest_preview crop IN.png OUT.png X Y W H [ZOOM]  an enlarged cut-out, for small details
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -382,6 +384,310 @@ int figureSheet(const fs::path& dir, const std::string& nodeFile, const std::str
     return c.save(out) ? 0 : 1;
 }
 
+
+// A rough mock-up of the game's screens from the layout the game uses (areas, HUD, a panel, the
+// menu), so the art can be judged in place: six screens of W x H on one sheet.
+class Mock {
+public:
+    Mock(Canvas& c, fs::path dir, std::string font, int W, int H) : c_(c), dir_(std::move(dir)), font_(std::move(font)), w_(W), h_(H) {}
+
+    struct Sprite {
+        SDL_Texture* t = nullptr;
+        double pw = 0, ph = 0, sx = 1, sy = 1;
+        double dw() const { return pw * sx; }
+        double dh() const { return ph * sy; }
+    };
+
+    Sprite get(const std::string& name)
+    {
+        auto it = cache_.find(name);
+        if (it == cache_.end()) {
+            int w = 0, h = 0;
+            Texture t = loadPicture(c_.renderer, dir_ / name, &w, &h);
+            it = cache_.emplace(name, std::make_tuple(std::move(t), w, h)).first;
+        }
+        Sprite s;
+        s.t = std::get<0>(it->second).get();
+        s.pw = std::get<1>(it->second);
+        s.ph = std::get<2>(it->second);
+        return s;
+    }
+    static Sprite fitW(Sprite s, double w) { s.sx = s.sy = w / s.pw; return s; }
+    static Sprite fitH(Sprite s, double h) { s.sx = s.sy = h / s.ph; return s; }
+
+    // Draws at (x, y), origin bottom-left of the current screen, y up; anchor fractions y up.
+    void draw(const Sprite& s, double x, double y, double ax = 0.5, double ay = 0.5, double rot = 0,
+        SDL_Color tint = kWhite, double percent = 100)
+    {
+        if (!s.t)
+            return;
+        const double dw = s.dw(), dh = s.dh();
+        const double left = ox_ + x - ax * dw, top = oy_ + (h_ - y) - (1 - ay) * dh;
+        SDL_Rect src{0, 0, int(s.pw * percent / 100.0 + 0.5), int(s.ph)};
+        SDL_FRect dst{float(left), float(top), float(dw * percent / 100.0), float(dh)};
+        SDL_FPoint centre{float(ax * dw), float((1 - ay) * dh)};
+        SDL_SetTextureColorMod(s.t, tint.r, tint.g, tint.b);
+        SDL_RenderCopyExF(c_.renderer, s.t, &src, &dst, rot, &centre, SDL_FLIP_NONE);
+        SDL_SetTextureColorMod(s.t, 255, 255, 255);
+    }
+
+    // A centred label; returns its content width.
+    double text(const std::string& t, bool ttf, double size, double x, double y, SDL_Color colour, int outline = 0)
+    {
+        (void)ttf;
+        int tw = 0, th = 0;
+        Texture tex = renderText(c_.renderer, font_, int(size + 0.5), t, colour, outline, kOrange, &tw, &th);
+        if (!tex)
+            return 0;
+        SDL_FRect dst{float(ox_ + x - tw / 2.0), float(oy_ + h_ - y - th / 2.0), float(tw), float(th)};
+        SDL_RenderCopyF(c_.renderer, tex.get(), nullptr, &dst);
+        return tw;
+    }
+
+    void button(const std::string& pic, double fitWidth, double x, double y, const std::string& title, double titleSize,
+        SDL_Color titleColour, SDL_Color tint)
+    {
+        const Sprite b = fitW(get(pic), fitWidth);
+        draw(b, x, y, 0.5, 0.5, 0, tint);
+        int tw = 0, th = 0;
+        const SDL_Color col{Uint8(titleColour.r * tint.r / 255), Uint8(titleColour.g * tint.g / 255),
+            Uint8(titleColour.b * tint.b / 255), 255};
+        Texture tex = renderText(c_.renderer, font_, int(titleSize + 0.5), title, col, 0, kBlack, &tw, &th);
+        if (!tex)
+            return;
+        SDL_FRect dst{float(ox_ + x - tw * b.sx / 2), float(oy_ + h_ - y - th * b.sy / 2), float(tw * b.sx), float(th * b.sy)};
+        SDL_RenderCopyF(c_.renderer, tex.get(), nullptr, &dst);
+    }
+
+    void screen(int col, int row)
+    {
+        ox_ = col * w_;
+        oy_ = row * h_;
+        SDL_Rect clip{ox_, oy_, w_, h_};
+        SDL_RenderSetClipRect(c_.renderer, &clip);
+        for (int y = 0; y < h_; ++y) {
+            const float t = float(y) / float(h_ - 1);
+            SDL_SetRenderDrawColor(c_.renderer, Uint8(203 + (139 - 203) * t), Uint8(254 + (222 - 254) * t), 255, 255);
+            SDL_RenderDrawLine(c_.renderer, ox_, oy_ + y, ox_ + w_ - 1, oy_ + y);
+        }
+    }
+
+    // Free height between the floor and the time bar, as the game measures it.
+    double barY() const { return 0.7 * h_; }
+    double barHalf() { return fitW(get("TimeBarOutline.png"), 0.75 * w_).dh() / 2; }
+    double floorH(const char* floor) { return fitW(get(floor), w_).dh(); }
+
+    void hud()
+    {
+        const double w = w_, h = h_;
+        const Sprite lemon = fitH(get("Lemon.png"), h / 16), ice = fitH(get("IcePile.png"), h / 16);
+        draw(lemon, 0.71 * w, 0.91 * h);
+        draw(ice, 0.71 * w, 0.81 * h);
+        text("$40.00", false, h / 14, 0.5 * w, 0.92 * h, kYellow, 4);
+        const double lx = 0.71 * w + lemon.dw() / 2 + 2 * h / 40, ix = 0.71 * w + ice.dw() / 2 + 2 * h / 40;
+        text("12", false, h / 20, lx, 0.91 * h, kYellow, 3);
+        text("30", false, h / 20, ix, 0.81 * h, kYellow, 3);
+        const Sprite sugar = fitH(get("Sugar.png"), h / 16), cup = fitH(get("Cup.png"), h / 16);
+        const double sx = lx + 2 * h / 40 + sugar.dw() / 2, cx = ix + 2 * h / 40 + cup.dw() / 2;
+        draw(sugar, sx, 0.91 * h);
+        draw(cup, cx, 0.81 * h);
+        text("8", false, h / 20, sx + sugar.dw() / 2 + h / 40, 0.91 * h, kYellow, 3);
+        text("45", false, h / 20, cx + cup.dw() / 2 + 2 * h / 40, 0.81 * h, kYellow, 3);
+        text("75\xC2\xBA" "F", false, h / 14, 0.08 * w, 0.77 * h, kYellow, 3);
+        const Sprite bar = fitW(get("TimeBar.png"), 0.75 * w), barOut = fitW(get("TimeBarOutline.png"), 0.75 * w);
+        draw(bar, 0.5 * w, 0.7 * h, 0.5, 0.5, 180, kWhite, 60);
+        draw(barOut, 0.5 * w, 0.7 * h, 0.5, 0.5, 180);
+        Sprite rep = fitW(get("ReputationBar.png"), 0.17 * w), repOut = get("ReputationBarOutline.png");
+        repOut.sx = rep.sx;
+        repOut.sy = 0.075 * h / repOut.ph;
+        rep.sy = 0.075 * h / rep.ph;
+        draw(rep, 0.5 * w, 0.82 * h, 0.5, 0.5, 0, kWhite, 40);
+        draw(repOut, 0.5 * w, 0.82 * h);
+        text("0", false, w / 32, 0.5 * w - repOut.dw() / 2 - w / 320 - w / 90, 0.82 * h, kBlack);
+        text("1000", false, w / 32, 0.5 * w + repOut.dw() / 2 + w / 320 + w / 28, 0.82 * h, kBlack);
+        draw(fitW(get("StandButton.png"), 0.07 * w), 0.28 * w, 0.926 * h);
+        draw(fitW(get("IceButton.png"), 0.07 * w), 0.2 * w, 0.926 * h);
+        draw(fitW(get("LemonButton.png"), 0.07 * w), 0.2 * w, 0.794 * h);
+        draw(fitW(get("ManagerButton.png"), 0.07 * w), 0.28 * w, 0.794 * h);
+        draw(fitW(get("SettingsGear.png"), 0.08 * w), 0.08 * w, 0.9 * h);
+    }
+
+    void figure(const std::string& file, int frame, double x, double y, double divisor)
+    {
+        std::ifstream in(dir_ / file);
+        const auto node = nlohmann::json::parse(in, nullptr, false);
+        if (node.is_discarded())
+            return;
+        const double free = barY() - barHalf() - floorH("StandFloor.png");
+        const double scale = free * 0.99 / divisor * 0.7;
+        std::vector<std::pair<int, nlohmann::json>> parts;
+        for (const auto& p : node["parts"]) {
+            nlohmann::json q = p;
+            for (const auto& t : node["timeline"]["tracks"])
+                if (t["part"] == p["name"])
+                    for (const auto& k : t["keyframes"])
+                        if (k["frame"] == frame)
+                            for (auto it = k.begin(); it != k.end(); ++it)
+                                q[it.key()] = it.value();
+            parts.emplace_back(q.value("z", 0), q);
+        }
+        std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [z, q] : parts) {
+            if (q.value("opacity", 255) == 0)
+                continue;
+            Sprite s = get(q["image"]);
+            s.sx = q["scale"][0].get<double>() * scale;
+            s.sy = q["scale"][1].get<double>() * scale;
+            draw(s, x + q["position"][0].get<double>() * scale, y + q["position"][1].get<double>() * scale,
+                q["anchor"][0], q["anchor"][1], q.value("rotation", 0.0));
+        }
+    }
+
+    void iceArea()
+    {
+        const double w = w_, h = h_;
+        const Sprite floor = fitW(get("IceFloor.png"), w);
+        draw(floor, 0.5 * w, floor.dh() / 2);
+        const Sprite m = fitH(get("IceMountainHappy.png"), (barY() - barHalf() - floor.dh()) * 0.98);
+        draw(m, 0.8 * w, floor.dh(), 0.5, 0);
+        draw(fitH(get("Penguin.png"), 0.35 * h), 0.55 * w, floor.dh() * 0.98, 0.5, 0);
+        const double hx = 7 * w / 24 * 0.4;
+        text("30 Hits", true, w / 24, hx, 0.55 * h, kBlack);
+        text("10 Hits", true, w / 24, hx, 0.38 * h, kBlack);
+        const double bw = 0.225 * w;
+        button("Button2.png", bw, hx + 7 * w / 24 * 0.3 + bw / 2, 0.55 * h, "$10.00", w / 14, kRed, kGreen);
+        button("Button2.png", bw, hx + 7 * w / 24 * 0.3 + bw / 2, 0.38 * h, "$4.00", w / 14, kRed, kRed);
+        text("27", true, w / 24, 0.8 * w, floor.dh() + m.dh() * 0.11, kWhite);
+    }
+
+    void standArea(double divisor)
+    {
+        const double w = w_;
+        const Sprite floor = fitW(get("StandFloor.png"), w);
+        draw(floor, 0.5 * w, floor.dh() / 2);
+        const Sprite st = fitH(get("Stand.png"), (barY() - barHalf() - floor.dh()) * 0.98);
+        const double sy = floor.dh() * 0.95;
+        draw(st, 0.5 * w, sy, 0.5, 0);
+        const Sprite bar = fitW(get("LemonadeBar.png"), st.dh() * 0.5), out = fitW(get("LemonadeBarOutline.png"), st.dh() * 0.5);
+        const double bx = 0.5 * w - st.dw() * 0.51 - bar.dw() * 0.5, by = sy + st.dh() * 0.5;
+        draw(bar, bx, by, 0.5, 0.5, 270, kWhite, 70);
+        draw(out, bx, by, 0.5, 0.5, 270);
+        figure("NodeLeft.csb", 0, 0.475 * w, floor.dh() * 0.77, divisor);
+        figure("NodeRight2.csb", 9, 0.2 * w, floor.dh() * 0.77, divisor);
+        figure("NodeLeft3.csb", 31, 0.85 * w, floor.dh() * 0.77, divisor);
+    }
+
+    void lemonArea()
+    {
+        const double w = w_, h = h_;
+        const Sprite floor = fitW(get("LemonFloor.png"), w);
+        draw(floor, 0.5 * w, floor.dh() / 2);
+        const double c[] = {0.175, 0.5, 0.825}, g[] = {0.02, 0.01, 0.01};
+        const double px[] = {0.3, 0.42, 0.54, 0.66, 0.78}, py[] = {0.86, 0.7, 0.86, 0.7, 0.86}, rot[] = {45, 60, -75, 235, 150};
+        button("Button2.png", 0.3 * w, c[2] * w, 0.4 * h, "$25.00", w / 14, kRed, kRed);
+        for (int k = 0; k < 2; ++k) {
+            const Sprite t = fitH(get("Tree1.png"), (barY() - barHalf()) * 0.96);
+            const double ty = g[k] * h + t.dh() / 2;
+            draw(t, c[k] * w, ty);
+            const Sprite lemon = fitW(get("Lemon.png"), t.dw() / 4.5);
+            for (int i = 0; i < 5; ++i)
+                if (k == 0 || i % 2 == 0)
+                    draw(lemon, c[k] * w - t.dw() / 2 + t.dw() * px[i], ty - t.dh() / 2 + t.dh() * py[i], 0.5, 0.5, rot[i]);
+        }
+    }
+
+    void manageArea()
+    {
+        const double w = w_;
+        const Sprite floor = fitW(get("ManagerFloor.png"), w);
+        draw(floor, 0.5 * w, floor.dh() / 2);
+        draw(fitW(get("Manager.png"), 0.3 * w), 0.5 * w, floor.dh() * 0.85, 0.5, 0);
+        draw(fitW(get("SugarSource.png"), 0.32 * w), 0.18 * w, floor.dh() * 0.75, 0.5, 0);
+        draw(fitW(get("WishingFountain.png"), 0.28 * w), 0.82 * w, floor.dh() * 0.6, 0.5, 0);
+    }
+
+    void adPanel()
+    {
+        const double w = w_, h = h_;
+        const Sprite bg = fitW(get("PopUp2.png"), 0.93 * w);
+        draw(bg, 0.5 * w, 0.5 * h);
+        const Sprite exit = fitW(get("Exit.png"), 0.075 * w);
+        draw(exit, 0.5 * w + bg.dw() / 2 - exit.dw() * 0.75, 0.5 * h + bg.dh() / 2 - exit.dh() * 0.75);
+        const char* caps[] = {"Flyers", "Internet", "TV"};
+        const char* pics[] = {"BigFlyer.png", "Internet.png", "TV.png"};
+        const double fits[] = {0.18, 0.25, 0.25};
+        const char* prices[] = {"$15.00", "$30.00", "$45.00"};
+        for (int i = 0; i < 3; ++i) {
+            const double x = (0.2 + 0.3 * i) * w;
+            text(caps[i], false, w / 16, x, 0.73 * h, kWhite);
+            draw(fitW(get(pics[i]), fits[i] * w), x, 0.5 * h);
+            if (i == 1)
+                text("3 days left", false, w / 20, x, 0.25 * h, kWhite);
+            else
+                button("Button2.png", 0.225 * bg.dw(), x, 0.25 * h, prices[i], w / 14, kRed, i == 0 ? kGreen : kRed);
+        }
+    }
+
+    void menu()
+    {
+        const double w = w_, h = h_;
+        text("ZESTORAMA", false, w / 12, 0.5 * w, h * 10.5 / 12, kYellow, 6);
+        const Sprite b = fitW(get("Button.png"), 0.25 * w);
+        const double y = h * 10.5 / 12 - 1.1 * (w / 12) * 1.25;
+        button("Button.png", 0.25 * w, 0.3 * w, y, "Play", b.dh(), kWhite, kWhite);
+        button("Button.png", 0.25 * w, 0.7 * w, y, "Tutorial", b.dh(), kWhite, kWhite);
+        const Sprite b3 = fitW(get("Button.png"), 0.3 * w);
+        button("Button.png", 0.3 * w, 0.3 * w, y - 1.2 * b3.dh(), "High Scores", w / 18, kWhite, kWhite);
+        button("Button.png", 0.3 * w, 0.7 * w, y - 1.2 * b3.dh(), "Credits", 0.75 * b3.dh(), kWhite, kWhite);
+        Sprite floor = get("StandFloor.png");
+        floor.sx = w / floor.pw;
+        draw(floor, 0.5 * w, floor.dh() / 2);
+        const Sprite v = fitW(get("soundOn.png"), w * 0.0625);
+        draw(v, w - 1.1 * v.dw(), h - 1.1 * v.dh(), 0.5, 0.5, 0, kBlack);
+        const Sprite lemon = get("Lemon.png");
+        Sprite l1 = lemon, l2 = lemon;
+        l1.sx = l1.sy = 60 / lemon.pw;
+        l2.sx = l2.sy = 90 / lemon.pw;
+        draw(l1, 0.12 * w, 0.45 * h, 0.5, 0.5, 30);
+        draw(l2, 0.85 * w, 0.35 * h, 0.5, 0.5, -50);
+    }
+
+private:
+    Canvas& c_;
+    fs::path dir_;
+    std::string font_;
+    int w_, h_, ox_ = 0, oy_ = 0;
+    std::map<std::string, std::tuple<Texture, int, int>> cache_;
+};
+
+int mockScreens(const fs::path& dir, const std::string& out, const std::string& font, int W, int H, double divisor)
+{
+    Canvas c(3 * W, 2 * H);
+    if (!c.ok())
+        return 1;
+    Mock m(c, dir, font, W, H);
+    m.screen(0, 0);
+    m.iceArea();
+    m.hud();
+    m.screen(1, 0);
+    m.standArea(divisor);
+    m.hud();
+    m.screen(2, 0);
+    m.lemonArea();
+    m.hud();
+    m.screen(0, 1);
+    m.manageArea();
+    m.hud();
+    m.screen(1, 1);
+    m.manageArea();
+    m.hud();
+    m.adPanel();
+    m.screen(2, 1);
+    m.menu();
+    SDL_RenderSetClipRect(c.renderer, nullptr);
+    return c.save(out) ? 0 : 1;
+}
+
 // Cuts a region out of a PNG and enlarges it without smoothing, for looking at small text.
 int crop(const std::string& in, const std::string& out, SDL_Rect r, int zoom)
 {
@@ -405,6 +711,7 @@ int usage()
         "       zest_preview sheet DIR OUT.png FONT [WIDTH]\n"
         "       zest_preview buttons DIR OUT.png FONT W H\n"
         "       zest_preview figure DIR NODEFILE OUT.png H DIVISOR\n"
+        "       zest_preview screens DIR OUT.png FONT W H DIVISOR\n"
         "       zest_preview crop IN.png OUT.png X Y W H [ZOOM]\n");
     return 2;
 }
@@ -430,6 +737,8 @@ int main(int argc, char** argv)
         rc = buttonSheet(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
     else if (mode == "figure" && argc >= 7)
         rc = figureSheet(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atof(argv[6]));
+    else if (mode == "screens" && argc >= 8)
+        rc = mockScreens(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[7]));
     else if (mode == "crop" && argc >= 8)
         rc = crop(argv[2], argv[3], {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])},
             argc >= 9 ? std::atoi(argv[8]) : 2);
