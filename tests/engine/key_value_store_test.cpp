@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -413,15 +414,42 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreS
 	for (int i = 0; i < 4096; ++i) {
 		binary += char(bytes());
 	}
+	// A file is its text with `spaces` blanks after the first character, streamed in and out, so
+	// that the 50 MB case never sits in memory (that would slow every later fork in this process).
 	struct Case {
 		const char *name;
-		std::string content;
+		std::string text;
+		std::uintmax_t spaces = 0;
+	};
+	const std::string blanks(1 << 20, ' ');
+	auto writeCase = [&](const Case &p_case) {
+		std::ofstream out(storeFile(), std::ios::binary | std::ios::trunc);
+		out << p_case.text.substr(0, 1);
+		for (std::uintmax_t left = p_case.spaces; left > 0; left -= std::min<std::uintmax_t>(left, blanks.size())) {
+			out.write(blanks.data(), std::streamsize(std::min<std::uintmax_t>(left, blanks.size())));
+		}
+		out << p_case.text.substr(std::min<size_t>(1, p_case.text.size()));
+	};
+	auto holdsCase = [&](const fs::path &p_path, const Case &p_case) {
+		std::ifstream in(p_path, std::ios::binary);
+		std::string head(std::min<size_t>(1, p_case.text.size()), '\0');
+		in.read(head.data(), std::streamsize(head.size()));
+		std::string chunk(blanks.size(), '\0');
+		for (std::uintmax_t left = p_case.spaces; left > 0; left -= chunk.size()) {
+			chunk.resize(size_t(std::min<std::uintmax_t>(left, blanks.size())));
+			in.read(chunk.data(), std::streamsize(chunk.size()));
+			if (!in || std::string_view(chunk) != std::string_view(blanks).substr(0, chunk.size())) {
+				return false;
+			}
+		}
+		std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		return bool(in || in.eof()) && head + tail == p_case.text;
 	};
 	const Case cases[] = {
 		{"empty", ""},
 		{"truncated", valid.substr(0, valid.size() / 2)},
 		{"binary", binary},
-		{"valid JSON but 50 MB", "{" + std::string(50 * 1024 * 1024, ' ') + "}"},
+		{"valid JSON but 50 MB", "{}", 50 * 1024 * 1024},
 		{"not valid UTF-8", "{\"\xFF\": {\"type\": \"int\", \"value\": 1}}"},
 		{"an array", "[1, 2]"},
 		{"a bare value", "{\"day\": 4}"},
@@ -441,7 +469,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreS
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		lines_.clear();
-		writeFile(storeFile(), c.content);
+		writeCase(c);
 
 		KeyValueStore store;
 		store.open(directory_);
@@ -458,7 +486,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreS
 				added = path;
 			}
 		}
-		EXPECT_TRUE(readFile(added) == c.content) << "the moved-aside file keeps the original bytes";
+		EXPECT_TRUE(holdsCase(added, c)) << "the moved-aside file keeps the original bytes";
 
 		ASSERT_EQ(lines_.size(), 1u);
 		EXPECT_NE(lines_[0].message.find(storeFile().string()), std::string::npos) << lines_[0].message;
@@ -467,7 +495,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreS
 		store.setInteger("fresh", 1);
 		store.flush();
 		EXPECT_FALSE(store.hasUnsavedChanges());
-		EXPECT_TRUE(readFile(added) == c.content);
+		EXPECT_TRUE(holdsCase(added, c));
 	}
 }
 
