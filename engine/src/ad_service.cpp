@@ -1,0 +1,68 @@
+#include "engine/ad_service.h"
+
+#include "engine/log.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+AdService &AdService::getInstance() {
+	static AdService service;
+	return service;
+}
+
+void AdService::record(std::string p_call) {
+	if (calls_.size() >= maxRecorded) {
+		calls_.pop_front();
+		++callsDropped_;
+	}
+	calls_.push_back(std::move(p_call));
+}
+
+void AdService::showBanner(int p_slot) {
+	record("showBanner " + std::to_string(p_slot));
+	banners_[p_slot] = true;
+}
+
+void AdService::hideBanner(int p_slot) {
+	record("hideBanner " + std::to_string(p_slot));
+	banners_[p_slot] = false;
+}
+
+void AdService::showFullScreenAd() {
+	record("showFullScreenAd");
+	++fullScreenAds_;
+}
+
+bool AdService::isBannerShown(int p_slot) const {
+	const auto found = banners_.find(p_slot);
+	return found != banners_.end() && found->second;
+}
+
+std::string AdService::stateJson() const {
+	try {
+		nlohmann::json banners = nlohmann::json::object();
+		for (const auto &[slot, shown] : banners_) {
+			banners[std::to_string(slot)] = shown;
+		}
+		nlohmann::json state = {
+				{"banners", std::move(banners)},
+				{"fullScreenAdsShown", fullScreenAds_},
+				{"calls", calls_},
+				{"callsDropped", callsDropped_},
+		};
+		return state.dump();
+	} catch (const std::exception &error) {
+		log::error("ads", "state could not be written: ", error.what());
+		return "{}";
+	}
+}
+
+void AdService::reset() {
+	banners_.clear();
+	fullScreenAds_ = 0;
+	calls_.clear();
+	callsDropped_ = 0;
+}
+
+} // namespace engine

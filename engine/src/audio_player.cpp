@@ -1,0 +1,213 @@
+// The SDL-free half of AudioPlayer: the logical state, the call record and its JSON. The device
+// half lives in engine/backend/sdl_audio.cpp.
+#include "engine/audio_player.h"
+
+#include "engine/log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+// Shortest text that reads back as the same float: "0.3", not "0.30000001192092896".
+std::string shortFloat(float p_value) {
+	char buffer[32];
+	const auto result = std::to_chars(buffer, buffer + sizeof(buffer), p_value);
+	return std::string(buffer, result.ptr);
+}
+
+// A float as the JSON number its short text means.
+Json jsonNumber(float p_value) {
+	if (!std::isfinite(p_value)) {
+		return nullptr;
+	}
+	return std::strtod(shortFloat(p_value).c_str(), nullptr);
+}
+
+void pushBounded(std::deque<std::string> &r_list, uint64_t &r_dropped, std::string p_entry) {
+	if (r_list.size() >= AudioPlayer::maxRecorded) {
+		r_list.pop_front();
+		++r_dropped;
+	}
+	r_list.push_back(std::move(p_entry));
+}
+
+} // namespace
+
+AudioPlayer &AudioPlayer::getInstance() {
+	// Never destroyed: the platform's own static may shut audio down after this one would die.
+	static AudioPlayer *player = new AudioPlayer();
+	return *player;
+}
+
+void AudioPlayer::start(Output p_output) {
+	shutdown();
+	if (p_output == Output::Device) {
+		openDevice();
+	}
+}
+
+void AudioPlayer::shutdown() {
+	if (device_) {
+		closeDevice();
+	}
+	resetState();
+}
+
+void AudioPlayer::resetState() {
+	music_.clear();
+	musicPlaying_ = false;
+	musicPaused_ = false;
+	musicLoop_ = false;
+	musicVolume_ = 1.0f;
+	effectsVolume_ = 1.0f;
+	preloaded_.clear();
+}
+
+void AudioPlayer::record(std::string p_call) { pushBounded(calls_, callsDropped_, std::move(p_call)); }
+
+void AudioPlayer::preloadBackgroundMusic(std::string_view p_file) {
+	std::string file(p_file);
+	record("preloadBackgroundMusic " + file);
+	if (std::find(preloaded_.begin(), preloaded_.end(), file) == preloaded_.end()) {
+		preloaded_.push_back(file);
+	}
+	if (device_) {
+		deviceLoadMusic(file);
+	}
+}
+
+void AudioPlayer::playBackgroundMusic(std::string_view p_file, bool p_loop) {
+	std::string file(p_file);
+	record("playBackgroundMusic " + file + (p_loop ? " loop" : ""));
+	music_ = file;
+	musicPlaying_ = true;
+	musicPaused_ = false;
+	musicLoop_ = p_loop;
+	if (device_) {
+		devicePlayMusic(file, p_loop);
+	}
+}
+
+void AudioPlayer::stopBackgroundMusic() {
+	record("stopBackgroundMusic");
+	if (!musicPlaying_) {
+		return;
+	}
+	music_.clear();
+	musicPlaying_ = false;
+	musicPaused_ = false;
+	musicLoop_ = false;
+	if (device_) {
+		deviceStopMusic();
+	}
+}
+
+void AudioPlayer::pauseBackgroundMusic() {
+	record("pauseBackgroundMusic");
+	if (!musicPlaying_ || musicPaused_) {
+		return;
+	}
+	musicPaused_ = true;
+	if (device_) {
+		devicePauseMusic();
+	}
+}
+
+void AudioPlayer::resumeBackgroundMusic() {
+	record("resumeBackgroundMusic");
+	if (!musicPaused_) {
+		return;
+	}
+	musicPaused_ = false;
+	if (device_) {
+		deviceResumeMusic();
+	}
+}
+
+void AudioPlayer::setBackgroundMusicVolume(float p_volume) {
+	record("setBackgroundMusicVolume " + shortFloat(p_volume));
+	if (std::isnan(p_volume)) {
+		log::warn("audio", "music volume NaN ignored: give a volume from 0 to 1");
+		return;
+	}
+	musicVolume_ = std::clamp(p_volume, 0.0f, 1.0f);
+	if (device_) {
+		deviceApplyMusicVolume();
+	}
+}
+
+void AudioPlayer::setEffectsVolume(float p_volume) {
+	record("setEffectsVolume " + shortFloat(p_volume));
+	if (std::isnan(p_volume)) {
+		log::warn("audio", "effects volume NaN ignored: give a volume from 0 to 1");
+		return;
+	}
+	effectsVolume_ = std::clamp(p_volume, 0.0f, 1.0f);
+	if (device_) {
+		deviceApplyEffectsVolume();
+	}
+}
+
+void AudioPlayer::playEffect(std::string_view p_file, bool p_loop, float p_pitch, float p_pan, float p_gain) {
+	std::string file(p_file);
+	// Defaults are left out, so the common call reads "playEffect ChaChing.mp3".
+	std::string call = "playEffect " + file;
+	if (p_loop) {
+		call += " loop";
+	}
+	if (p_pitch != 1.0f) {
+		call += " pitch=" + shortFloat(p_pitch);
+	}
+	if (p_pan != 0.0f) {
+		call += " pan=" + shortFloat(p_pan);
+	}
+	if (p_gain != 1.0f) {
+		call += " gain=" + shortFloat(p_gain);
+	}
+	record(std::move(call));
+	pushBounded(effectsPlayed_, effectsPlayedDropped_, file);
+	if (device_) {
+		const float pan = std::isnan(p_pan) ? 0.0f : std::clamp(p_pan, -1.0f, 1.0f);
+		const float gain = std::isnan(p_gain) ? 1.0f : std::clamp(p_gain, 0.0f, 1.0f);
+		devicePlayEffect(file, p_loop, pan, gain);
+	}
+}
+
+std::string AudioPlayer::stateJson() const {
+	try {
+		Json state = Json::object();
+		state["music"] = music_.empty() ? Json(nullptr) : Json(music_);
+		state["musicPlaying"] = musicPlaying_;
+		state["musicPaused"] = musicPaused_;
+		state["musicLoop"] = musicLoop_;
+		state["musicVolume"] = jsonNumber(musicVolume_);
+		state["effectsVolume"] = jsonNumber(effectsVolume_);
+		state["preloaded"] = preloaded_;
+		state["effectsPlayed"] = effectsPlayed_;
+		state["effectsPlayedDropped"] = effectsPlayedDropped_;
+		state["calls"] = calls_;
+		state["callsDropped"] = callsDropped_;
+		// File names come from the game and need not be UTF-8; the dump must still be written.
+		return state.dump(-1, ' ', false, Json::error_handler_t::replace);
+	} catch (const std::exception &error) {
+		log::error("audio", "state could not be written: ", error.what());
+		return "{}";
+	}
+}
+
+void AudioPlayer::resetRecord() {
+	calls_.clear();
+	callsDropped_ = 0;
+	effectsPlayed_.clear();
+	effectsPlayedDropped_ = 0;
+}
+
+} // namespace engine
