@@ -106,20 +106,22 @@ int main(int p_argc, char **p_argv) {
 		std::fprintf(stderr, "frame_benchmark: the platform did not start\n");
 		return 1;
 	}
-	// Let the particle pools fill, and make every texture once.
+	// Let the particle pools fill, and let every picture reach the device and its caches.
 	for (int i = 0; i < 30; ++i) {
 		platform.stepFrame(1.0f / 60.0f);
+		platform.renderFrame();
 	}
-	platform.renderFrame();
 
+	// The same frames twice: once through the engine (recording the SDL calls it makes),
+	// once as a plain loop of those SDL calls.
+	platform.startRecordingDrawCalls();
 	auto start = std::chrono::steady_clock::now();
 	for (int i = 0; i < frames; ++i) {
 		platform.stepFrame(1.0f / 60.0f);
 		platform.renderFrame();
 	}
 	const double ours = secondsSince(start) / frames;
-
-	const double plain = platform.timePlainReplayOfOneFrame(frames);
+	const double plain = platform.replayRecordedDrawCalls() / frames;
 
 	std::vector<unsigned char> source(size_t(kWidth) * kHeight * 4, 7);
 	std::vector<unsigned char> target(source.size());

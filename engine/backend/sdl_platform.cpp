@@ -291,14 +291,18 @@ void Platform::renderFrame() {
 	SDL_RenderFlush(backend_->renderer);
 }
 
-double Platform::timePlainReplayOfOneFrame(int p_times) {
-	if (!started_ || p_times <= 0) {
+void Platform::startRecordingDrawCalls() {
+	if (started_) {
+		backend_->context->startRecording();
+	}
+}
+
+double Platform::replayRecordedDrawCalls() {
+	if (!started_) {
 		return 0;
 	}
-	backend_->context->startRecording();
-	renderFrame();
 	backend_->context->stopRecording();
-	return backend_->context->replayRecording(p_times) / double(p_times);
+	return backend_->context->replayRecording();
 }
 
 bool Platform::capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height) {

@@ -33,6 +33,8 @@ void releaseDeviceTextures(SDL_Renderer *p_renderer) {
 
 SdlRenderContext::SdlRenderContext(SDL_Renderer *p_renderer) : renderer_(p_renderer) {
 	SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+	SDL_RendererInfo info;
+	software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderContext::~SdlRenderContext() = default;
@@ -43,6 +45,54 @@ void SdlRenderContext::beginFrame(Color4B p_clear) {
 	SDL_SetRenderDrawColor(renderer_, p_clear.r, p_clear.g, p_clear.b, p_clear.a);
 	SDL_RenderClear(renderer_);
 	drawCalls_ = 0;
+	transformCache_.endFrame();
+	if (recordingOn_) {
+		recording_.push_back({RecordedCall::Kind::Clear, nullptr, {p_clear.r, p_clear.g, p_clear.b, p_clear.a}, {}, {}, 0, {}, {}});
+	}
+}
+
+void SdlRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) {
+	if (p_color.a == 0) {
+		return;
+	}
+	const Vec2 a = p_world.apply(p_local.origin);
+	const Vec2 b = p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y + p_local.size.height});
+	const SDL_BlendMode blend = p_color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+	++drawCalls_;
+	if (std::fabs(p_world.b) < 1e-6f && std::fabs(p_world.c) < 1e-6f) {
+		const SDL_FRect area{std::min(a.x, b.x), float(height_) - std::max(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+		SDL_SetRenderDrawBlendMode(renderer_, blend);
+		SDL_SetRenderDrawColor(renderer_, p_color.r, p_color.g, p_color.b, p_color.a);
+		SDL_RenderFillRectF(renderer_, &area);
+		if (recordingOn_) {
+			recording_.push_back({RecordedCall::Kind::Fill, nullptr, {p_color.r, p_color.g, p_color.b, p_color.a}, {}, area, 0, {}, {}});
+			recording_.back().blend = blend;
+		}
+		return;
+	}
+	// Turned: two flat-coloured triangles (rare; no layer of the game turns).
+	const Vec2 corners[4] = {a, p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}), b,
+			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	const SDL_Color color{p_color.r, p_color.g, p_color.b, p_color.a};
+	SDL_Vertex quad[4];
+	for (int i = 0; i < 4; ++i) {
+		quad[i] = {{corners[i].x, float(height_) - corners[i].y}, color, {0, 0}};
+	}
+	static const int order[6] = {0, 1, 2, 0, 2, 3};
+	SDL_RenderGeometry(renderer_, nullptr, quad, 4, order, 6);
+}
+
+void SdlRenderContext::blitCopy(const TransformCache::Copy &p_copy, float p_left, float p_top) {
+	// The copy carries its tint; it is blitted unmodulated.
+	const SDL_Rect source{0, 0, p_copy.width, p_copy.height};
+	const SDL_Rect destination{int(std::lround(p_left + p_copy.offsetX)), int(std::lround(p_top + p_copy.offsetY)), p_copy.width,
+			p_copy.height};
+	SDL_RenderCopy(renderer_, p_copy.texture, &source, &destination);
+	if (recordingOn_) {
+		recording_.push_back({RecordedCall::Kind::Copy, p_copy.texture, {255, 255, 255, 255}, source,
+				{float(destination.x), float(destination.y), float(destination.w), float(destination.h)}, 0, {}, {}});
+		recording_.back().blend = p_copy.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+	}
 }
 
 Rect SdlRenderContext::viewRect() const { return {{0, 0}, {float(width_), float(height_)}}; }
@@ -93,9 +143,24 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 	if (!texture) {
 		return;
 	}
+	++drawCalls_;
+
+	// Source pixels (y down) to screen pixels (y down).
+	const float ku = p_local.size.width / std::max(p_source.size.width, 1e-6f);
+	const float kv = p_local.size.height / std::max(p_source.size.height, 1e-6f);
+	const float m00 = p_world.a * ku, m01 = -p_world.c * kv, m10 = -p_world.b * ku, m11 = p_world.d * kv;
+	const bool oneToOne = std::fabs(m00 - 1) < 1e-4f && std::fabs(m11 - 1) < 1e-4f && std::fabs(m01) < 1e-4f && std::fabs(m10) < 1e-4f;
+	const bool tinted = !(p_tint == Color4B{255, 255, 255, 255});
+	if (software_ && (!oneToOne || tinted)) {
+		if (const TransformCache::Copy *copy =
+						transformCache_.find(renderer_, p_texture, p_source, m00, m01, m10, m11, p_tint, false)) {
+			blitCopy(*copy, corners[3].x, float(height_) - corners[3].y);
+			return;
+		}
+	}
 	SDL_SetTextureColorMod(texture, p_tint.r, p_tint.g, p_tint.b);
 	SDL_SetTextureAlphaMod(texture, p_tint.a);
-	++drawCalls_;
+	SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 
 	const float scaleX = std::sqrt(p_world.a * p_world.a + p_world.b * p_world.b);
 	const float scaleY = std::sqrt(p_world.c * p_world.c + p_world.d * p_world.d);
@@ -142,8 +207,44 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 	}
 }
 
+void SdlRenderContext::drawBatchInSoftware(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
+	// Software triangles cost tens of nanoseconds a pixel; a quantised pre-turned copy per
+	// particle (4-pixel sizes, 10-degree turns) blits many times faster and looks the same
+	// at the size and speed particles move.
+	const float tw = float(p_texture.getWidth());
+	const float th = float(p_texture.getHeight());
+	const Rect source{{0, 0}, {tw, th}};
+	++drawCalls_;
+	for (int q = 0; q < p_quadCount; ++q) {
+		const BatchVertex *quad = p_vertices + q * 4;
+		const Vec2 along = quad[1].position - quad[0].position;
+		const Vec2 centre = (quad[0].position + quad[2].position) * 0.5f;
+		const float size = std::max(4.0f, std::round(along.length() / 4) * 4);
+		const float step = 10.0f;
+		const float degrees = std::round(float(std::atan2(-along.y, along.x) * 180.0 / std::numbers::pi) / step) * step;
+		const float radians = degrees * float(std::numbers::pi / 180.0);
+		const float cosine = std::cos(radians), sine = std::sin(radians);
+		const float su = size / tw, sv = size / th;
+		// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
+		const TransformCache::Copy *copy =
+				transformCache_.find(renderer_, p_texture, source, cosine * su, -sine * sv, sine * su, cosine * sv, quad[0].color, true);
+		if (!copy) {
+			continue;
+		}
+		// The copy is placed by where the picture's top-left corner lands.
+		const float halfU = size / 2, halfV = size / 2;
+		const float left = centre.x - (cosine * halfU - sine * halfV);
+		const float top = float(height_) - centre.y - (sine * halfU + cosine * halfV);
+		blitCopy(*copy, left, top);
+	}
+}
+
 void SdlRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
 	if (p_quadCount <= 0) {
+		return;
+	}
+	if (software_ && p_texture.image()) {
+		drawBatchInSoftware(p_texture, p_vertices, p_quadCount);
 		return;
 	}
 	SDL_Texture *texture = deviceTexture(p_texture);
@@ -187,7 +288,8 @@ void SdlRenderContext::fillView(Color4B p_color) {
 	SDL_RenderFillRect(renderer_, nullptr);
 	++drawCalls_;
 	if (recordingOn_) {
-		recording_.push_back({RecordedCall::Kind::Fill, nullptr, {p_color.r, p_color.g, p_color.b, p_color.a}, {}, {}, 0, {}, {}});
+		recording_.push_back({RecordedCall::Kind::Fill, nullptr, {p_color.r, p_color.g, p_color.b, p_color.a}, {},
+				{0, 0, float(width_), float(height_)}, 0, {}, {}});
 	}
 }
 
@@ -198,22 +300,27 @@ void SdlRenderContext::startRecording() {
 
 void SdlRenderContext::stopRecording() { recordingOn_ = false; }
 
-double SdlRenderContext::replayRecording(int p_times) {
+double SdlRenderContext::replayRecording() {
 	const Uint64 start = SDL_GetPerformanceCounter();
-	for (int i = 0; i < p_times; ++i) {
-		SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-		SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-		SDL_RenderClear(renderer_);
+	{
 		for (const RecordedCall &call : recording_) {
 			switch (call.kind) {
+				case RecordedCall::Kind::Clear:
+					SDL_RenderFlush(renderer_);
+					SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+					SDL_SetRenderDrawColor(renderer_, call.modulation.r, call.modulation.g, call.modulation.b, call.modulation.a);
+					SDL_RenderClear(renderer_);
+					break;
 				case RecordedCall::Kind::Copy:
 					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
 					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
+					SDL_SetTextureBlendMode(call.texture, call.blend);
 					SDL_RenderCopyF(renderer_, call.texture, &call.source, &call.destination);
 					break;
 				case RecordedCall::Kind::CopyEx:
 					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
 					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
+					SDL_SetTextureBlendMode(call.texture, call.blend);
 					SDL_RenderCopyExF(renderer_, call.texture, &call.source, &call.destination, call.angle, nullptr, SDL_FLIP_NONE);
 					break;
 				case RecordedCall::Kind::Geometry:
@@ -223,9 +330,9 @@ double SdlRenderContext::replayRecording(int p_times) {
 							int(call.indices.size()));
 					break;
 				case RecordedCall::Kind::Fill:
-					SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+					SDL_SetRenderDrawBlendMode(renderer_, call.blend);
 					SDL_SetRenderDrawColor(renderer_, call.modulation.r, call.modulation.g, call.modulation.b, call.modulation.a);
-					SDL_RenderFillRect(renderer_, nullptr);
+					SDL_RenderFillRectF(renderer_, &call.destination);
 					break;
 			}
 		}

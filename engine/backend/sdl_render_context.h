@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/render_context.h"
+#include "sdl_transform_cache.h"
 #include "sdl_types.h"
 
 #include <vector>
@@ -23,6 +24,7 @@ public:
 			Color4B p_tint) override;
 	void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) override;
 	void fillView(Color4B p_color) override;
+	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override;
 	Rect viewRect() const override;
 
 	SDL_Renderer *renderer() const { return renderer_; }
@@ -30,15 +32,16 @@ public:
 	// Benchmarks: keeps every SDL call the context issues from now on, until stopRecording().
 	void startRecording();
 	void stopRecording();
-	// Issues the recorded calls again, straight to SDL, in a plain loop; returns the seconds it took.
-	double replayRecording(int p_times);
+	// Issues the recorded calls again (every frame recorded), straight to SDL, in a plain loop;
+	// returns the seconds it took.
+	double replayRecording();
 	size_t recordedCalls() const { return recording_.size(); }
 	// Draw calls issued since beginFrame (benchmarks compare like with like).
 	int drawCalls() const { return drawCalls_; }
 
 private:
 	struct RecordedCall {
-		enum class Kind { Copy, CopyEx, Geometry, Fill } kind;
+		enum class Kind { Clear, Copy, CopyEx, Geometry, Fill } kind;
 		SDL_Texture *texture = nullptr;
 		SDL_Color modulation{};
 		SDL_Rect source{};
@@ -46,9 +49,14 @@ private:
 		double angle = 0;
 		std::vector<SDL_Vertex> vertices;
 		std::vector<int> indices;
+		SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
 	};
 	SDL_Texture *deviceTexture(Texture &p_texture);
+	void blitCopy(const TransformCache::Copy &p_copy, float p_left, float p_top);
+	void drawBatchInSoftware(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount);
 
+	bool software_ = false;
+	TransformCache transformCache_;
 	bool recordingOn_ = false;
 	std::vector<RecordedCall> recording_;
 	SDL_Renderer *renderer_;

@@ -29,16 +29,6 @@ RefPtr<Texture> gradientTexture(Color4B p_start, Color4B p_end, Vec2 p_direction
 	return texture;
 }
 
-RefPtr<Texture> whiteTexture() {
-	static RefPtr<Texture> texture;
-	if (!texture) {
-		if (backend::Image *image = backend::createWhiteImage()) {
-			texture = RefPtr<Texture>(new Texture("(white)", image, false));
-		}
-	}
-	return texture;
-}
-
 void drawStretched(RenderContext &p_context, Texture &p_texture, const Node &p_node, const Affine &p_world, Color4B p_tint) {
 	// Half a pixel in from the edges, so linear filtering never blends in the far side.
 	const float w = float(p_texture.getWidth());
@@ -63,20 +53,15 @@ RefPtr<ColorLayer> ColorLayer::create(Color4B p_color) {
 }
 
 bool ColorLayer::initWithColor(Color4B p_color) {
-	white_ = whiteTexture();
-	if (!white_) {
-		log::error("layers", "colour layer: the backend could not make its picture");
-		return false;
-	}
 	setColor({p_color.r, p_color.g, p_color.b});
 	setOpacity(p_color.a);
 	return true;
 }
 
 void ColorLayer::draw(RenderContext &p_context, const Affine &p_world) {
-	if (white_ && getOpacity() > 0) {
+	if (getOpacity() > 0) {
 		const Color3B c = getColor();
-		drawStretched(p_context, *white_, *this, p_world, {c.r, c.g, c.b, getOpacity()});
+		p_context.fillRect({{0, 0}, getContentSize()}, p_world, {c.r, c.g, c.b, getOpacity()});
 	}
 }
 

@@ -4,8 +4,12 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_nextId = 1;
+}
+
 Texture::Texture(std::string p_name, backend::Image *p_image, bool p_placeholder) :
-		name_(std::move(p_name)), image_(p_image), placeholder_(p_placeholder) {
+		name_(std::move(p_name)), id_(g_nextId++), image_(p_image), placeholder_(p_placeholder) {
 	if (image_) {
 		backend::imageSize(image_, width_, height_);
 	}

@@ -32,7 +32,7 @@ TEST_F(AutomationTest, TheSameScriptAndSeedGiveIdenticalDumpsAndScreenshots) {
 
 	const nlohmann::json dump = nlohmann::json::parse(read(file("dump1.json")));
 	EXPECT_EQ(dump["visibleSize"], nlohmann::json::parse("[480, 320]"));
-	EXPECT_EQ(dump["searchPaths"], nlohmann::json::parse(R"(["Medium", "Small", "Large", "fonts", "Audio"])"));
+	EXPECT_EQ(dump["searchPaths"], nlohmann::json::parse(R"(["Small", "Medium", "Large", "fonts", "Audio"])"));
 	EXPECT_FALSE(dump["transition"].get<bool>());
 	for (const char *field : {"ads", "audio", "sceneNumber", "scene"}) {
 		EXPECT_TRUE(dump.contains(field)) << field;

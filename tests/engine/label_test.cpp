@@ -57,9 +57,9 @@ TEST_F(LabelTest, TheTextPictureIsRemadeOnlyWhenTheTextOrStyleChanges) {
 	ASSERT_NE(first, nullptr);
 	label->setString("75\xC2\xBA" "F");
 	EXPECT_EQ(label->getTextTexture(), first);
+	EXPECT_EQ(first->getHeight(), int(label->getContentSize().height));
 	label->setTextColor({255, 255, 0, 255});
 	EXPECT_NE(label->getTextTexture(), nullptr);
-	EXPECT_EQ(first->getHeight(), int(label->getContentSize().height));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // bottom-left corner on its position (anchor (0, 0)) but scales and rotates about its
 // centre, so a pop-up made of a layer grows out of the middle of the screen.
 //   Layer          draws nothing itself; groups children.
-//   ColorLayer     a single colour (its node colour and opacity).
+//   ColorLayer     a single colour (its node colour and opacity), drawn as a filled rectangle.
 //   GradientLayer  a start colour blending into an end colour along a direction vector;
 //                  the start colour lies where the vector comes from, so (0, -1) puts it at
 //                  the top. Drawn from a small cached gradient picture stretched over the
@@ -32,11 +32,7 @@ public:
 
 protected:
 	ColorLayer() = default;
-	// Fails only when the backend cannot make the layer's picture.
 	bool initWithColor(Color4B p_color);
-
-private:
-	RefPtr<Texture> white_;
 };
 
 class GradientLayer : public Layer {

@@ -45,9 +45,10 @@ public:
 	bool capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height);
 	// Benchmarks: draws the current frame into the view without stepping it.
 	void renderFrame();
-	// Benchmarks: records the SDL calls of one renderFrame(), then issues them again p_times
-	// with plain SDL calls and no engine in between; returns seconds per replayed frame.
-	double timePlainReplayOfOneFrame(int p_times);
+	// Benchmarks: keeps the SDL calls of every frame drawn from now on; then issues them all
+	// again with plain SDL calls and no engine in between, and returns the seconds that took.
+	void startRecordingDrawCalls();
+	double replayRecordedDrawCalls();
 	void enterBackground();
 	void enterForeground();
 	bool isBackground() const { return background_; }

@@ -26,6 +26,8 @@ public:
 	// Draws quads of four vertices each (corners in order bottom-left, bottom-right, top-right,
 	// top-left) from one texture in one call.
 	virtual void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) = 0;
+	// Fills p_local (local space) mapped through p_world with one colour (its alpha is the opacity).
+	virtual void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) = 0;
 	// Covers the whole view with a colour (the fade transition's black).
 	virtual void fillView(Color4B p_color) = 0;
 	// The visible area in screen coordinates, for skipping what lies outside.

@@ -7,6 +7,7 @@
 
 #include "engine/ref.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -26,12 +27,15 @@ public:
 	int getWidth() const { return width_; }
 	int getHeight() const { return height_; }
 	bool isPlaceholder() const { return placeholder_; }
+	// Unique for the life of the process (addresses are reused; ids are not).
+	uint64_t getId() const { return id_; }
 	backend::Image *image() const { return image_; }
 	// The backend's device copy, made on first draw; owned by this texture.
 	backend::DeviceTexture *deviceTexture = nullptr;
 
 private:
 	std::string name_;
+	uint64_t id_;
 	backend::Image *image_;
 	int width_ = 0;
 	int height_ = 0;
