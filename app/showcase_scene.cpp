@@ -9,6 +9,7 @@
 #include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "engine/state_writer.h"
+#include "ui/lemon_rain.h"
 
 namespace zest {
 namespace {
@@ -45,6 +46,12 @@ bool ShowcaseScene::build() {
 	floor->setW(w);
 	floor->setPosition(0.5f * w, 0.5f * floor->getH());
 	addChild(floor);
+
+	RefPtr<ColorLayer> panel = ColorLayer::create({255, 255, 255, 160});
+	panel->setName("panel");
+	panel->setScale(0.5f);
+	panel->runAction(Sequence::create({FadeTo::create(2.0, 40), FadeTo::create(2.0, 160)}));
+	addChild(panel, 0);
 
 	RefPtr<Label> title = Label::create("ZESTORAMA", "HoboStd.otf", w / 12);
 	title->setName("title");
@@ -104,36 +111,8 @@ bool ShowcaseScene::build() {
 	price->setPosition(0.75f * w, 0.35f * h);
 	addChild(price, 1);
 
-	RefPtr<ColorLayer> panel = ColorLayer::create({255, 255, 255, 160});
-	panel->setName("panel");
-	panel->setScale(0.5f);
-	panel->runAction(Sequence::create({FadeTo::create(2.0, 40), FadeTo::create(2.0, 160)}));
-	addChild(panel, -1);
 
-	ParticleSettings rain;
-	rain.capacity = 100;
-	rain.textureName = "Lemon.png";
-	rain.angle = -90;
-	rain.speed = 200;
-	rain.speedVariance = 80;
-	rain.positionVariance = {0.25f * w, 0};
-	rain.life = 16;
-	rain.lifeVariance = 8;
-	rain.startSpinVariance = 180;
-	rain.endSpinVariance = 180;
-	rain.startColor = {1, 1, 1, 0.5f};
-	rain.endColor = {1, 1, 1, 0.5f};
-	rain.startSize = 60;
-	rain.startSizeVariance = 40;
-	rain.endSize = 60;
-	rain.endSizeVariance = 40;
-	rain.emissionRate = 5;
-	for (float x : {0.25f, 0.75f}) {
-		RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(rain);
-		emitter->setName("lemonRain");
-		emitter->setPosition(x * w, h);
-		addChild(emitter, 0);
-	}
+	addLemonRain(*this, w, h);
 	scheduleUpdate();
 	return true;
 }

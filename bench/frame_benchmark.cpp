@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "engine/scene_director.h"
 #include "engine/sprite.h"
+#include "ui/lemon_rain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,20 +54,7 @@ struct BusyScene : Application {
 			label->setPosition(w * float(i % 5 + 0.5f) / 5, h * (0.85f + 0.03f * float(i / 5)));
 			ice->addChild(label);
 		}
-		ParticleSettings rain;
-		rain.capacity = 100;
-		rain.textureName = "Lemon.png";
-		rain.angle = -90;
-		rain.speed = 200;
-		rain.speedVariance = 80;
-		rain.positionVariance = {0.25f * w, 0};
-		rain.life = 16;
-		rain.lifeVariance = 8;
-		rain.startSpinVariance = 180;
-		rain.endSpinVariance = 180;
-		rain.startColor = rain.endColor = {1, 1, 1, 0.5f};
-		rain.startSize = rain.endSize = 60;
-		rain.startSizeVariance = rain.endSizeVariance = 40;
+		ParticleSettings rain = zest::lemonRainSettings(w);
 		rain.emissionRate = 1000; // fills both pools at once: 200 particles
 		for (float x : {0.25f, 0.75f}) {
 			RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(rain);

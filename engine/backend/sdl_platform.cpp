@@ -259,9 +259,7 @@ bool Platform::saveScreenshot(const std::filesystem::path &p_file) {
 	if (!started_) {
 		return false;
 	}
-	backend_->context->beginFrame({0, 0, 0, 255});
-	SceneDirector::getInstance().drawFrame(*backend_->context);
-	SDL_RenderFlush(backend_->renderer);
+	renderFrame();
 	const Rect view = backend_->context->viewRect();
 	SDL_Surface *picture = backend_->offscreen;
 	SDL_Surface *readBack = nullptr;
@@ -309,9 +307,7 @@ bool Platform::capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &
 	if (!started_) {
 		return false;
 	}
-	backend_->context->beginFrame({0, 0, 0, 255});
-	SceneDirector::getInstance().drawFrame(*backend_->context);
-	SDL_RenderFlush(backend_->renderer);
+	renderFrame();
 	const Rect view = backend_->context->viewRect();
 	r_width = int(view.size.width);
 	r_height = int(view.size.height);

@@ -9,10 +9,11 @@
 namespace engine::backend {
 namespace {
 
-// Every device texture alive, so a renderer's can be dropped before it is destroyed.
+// Every device texture alive, so a renderer's can be dropped before it is destroyed. Never
+// destroyed itself: textures held by other static objects die after it at exit.
 std::vector<DeviceTexture *> &liveDeviceTextures() {
-	static std::vector<DeviceTexture *> live;
-	return live;
+	static auto *live = new std::vector<DeviceTexture *>();
+	return *live;
 }
 
 constexpr float kEpsilon = 1e-4f;

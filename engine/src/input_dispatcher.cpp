@@ -119,6 +119,18 @@ void InputDispatcher::touchDown(Vec2 p_point) {
 	offered.swap(candidates_);
 }
 
+void InputDispatcher::tellClaims(std::vector<Claim> p_claims, std::function<void(const Touch &)> TouchListener::*p_handler) {
+	// A copy of the list and of each listener: a handler may remove nodes or add listeners.
+	for (const Claim &claim : p_claims) {
+		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
+			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
+			if (listener.*p_handler) {
+				(listener.*p_handler)(touch_);
+			}
+		}
+	}
+}
+
 void InputDispatcher::touchMove(Vec2 p_point) {
 	if (!touching_ || ignoring_) {
 		return;
@@ -128,15 +140,7 @@ void InputDispatcher::touchMove(Vec2 p_point) {
 		button->touchMoved(button->isRunning() && button->hitTest(p_point));
 		return;
 	}
-	std::vector<Claim> claims = claims_;
-	for (const Claim &claim : claims) {
-		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
-			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
-			if (listener.onMoved) {
-				listener.onMoved(touch_);
-			}
-		}
-	}
+	tellClaims(claims_, &TouchListener::onMoved);
 }
 
 void InputDispatcher::touchUp(Vec2 p_point) {
@@ -156,14 +160,7 @@ void InputDispatcher::touchUp(Vec2 p_point) {
 	}
 	std::vector<Claim> claims = std::move(claims_);
 	claims_.clear();
-	for (const Claim &claim : claims) {
-		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
-			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
-			if (listener.onEnded) {
-				listener.onEnded(touch_);
-			}
-		}
-	}
+	tellClaims(claims, &TouchListener::onEnded);
 }
 
 void InputDispatcher::touchCancel() {
@@ -181,14 +178,7 @@ void InputDispatcher::touchCancel() {
 	}
 	std::vector<Claim> claims = std::move(claims_);
 	claims_.clear();
-	for (const Claim &claim : claims) {
-		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
-			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
-			if (listener.onCancelled) {
-				listener.onCancelled(touch_);
-			}
-		}
-	}
+	tellClaims(claims, &TouchListener::onCancelled);
 }
 
 void InputDispatcher::keyReleased(int p_keyCode) {

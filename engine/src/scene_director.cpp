@@ -62,10 +62,7 @@ void SceneDirector::replaceScene(const RefPtr<Scene> &p_scene, float p_fadeSecon
 	pendingFade_ = std::max(0.0f, p_fadeSeconds);
 }
 
-void SceneDirector::replaceSceneNow(const RefPtr<Scene> &p_scene) {
-	if (!p_scene) {
-		return;
-	}
+void SceneDirector::dropAllScenes() {
 	pending_.reset();
 	input_.reset();
 	if (fade_) {
@@ -75,6 +72,13 @@ void SceneDirector::replaceSceneNow(const RefPtr<Scene> &p_scene) {
 	}
 	RefPtr<Scene> old = std::move(running_);
 	retire(old);
+}
+
+void SceneDirector::replaceSceneNow(const RefPtr<Scene> &p_scene) {
+	if (!p_scene) {
+		return;
+	}
+	dropAllScenes();
 	running_ = p_scene;
 	running_->onEnter();
 }
@@ -184,15 +188,7 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 }
 
 void SceneDirector::reset() {
-	pending_.reset();
-	input_.reset();
-	if (fade_) {
-		retire(fade_->takeOutgoing());
-		retire(fade_->takeIncoming());
-		fade_.reset();
-	}
-	RefPtr<Scene> old = std::move(running_);
-	retire(old);
+	dropAllScenes();
 	animating_ = true;
 	restarted_ = false;
 	ending_ = false;

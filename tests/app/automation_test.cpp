@@ -18,12 +18,14 @@ TEST_F(AutomationTest, TheSameScriptAndSeedGiveIdenticalDumpsAndScreenshots) {
 			"screenshot shot1.png\n"
 			"wait 4\n"
 			"dump walk1.json\n";
-	ASSERT_EQ(runScript(script, "--seed 42 --size 480x320").status, 0);
+	const auto first = runScript(script, "--seed 42 --size 480x320");
+	ASSERT_EQ(first.status, 0) << first.errors;
 	std::string again = script;
 	for (auto [from, to] : {std::pair{"dump1", "dump2"}, {"shot1", "shot2"}, {"walk1", "walk2"}}) {
 		again.replace(again.find(from), 5, to);
 	}
-	ASSERT_EQ(runScript(again, "--seed 42 --size 480x320").status, 0);
+	const auto second = runScript(again, "--seed 42 --size 480x320");
+	ASSERT_EQ(second.status, 0) << second.errors;
 
 	EXPECT_EQ(read(file("dump1.json")), read(file("dump2.json")));
 	EXPECT_EQ(read(file("walk1.json")), read(file("walk2.json")));

@@ -12,6 +12,7 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,7 @@ namespace engine {
 class Button;
 class Node;
 class Scene;
+struct TouchListener;
 
 class InputDispatcher {
 public:
@@ -56,6 +58,7 @@ private:
 		size_t index;
 	};
 	std::vector<Claim> claims_;
+	void tellClaims(std::vector<Claim> p_claims, std::function<void(const Touch &)> TouchListener::*p_handler);
 	std::vector<RefPtr<Node>> candidates_;
 };
 

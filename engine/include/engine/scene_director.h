@@ -82,6 +82,7 @@ public:
 
 private:
 	void applyPending();
+	void dropAllScenes();
 	void beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds);
 	void finishFade();
 	static void retire(const RefPtr<Scene> &p_scene);
