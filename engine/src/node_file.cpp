@@ -1,0 +1,489 @@
+#include "engine/node_file.h"
+
+#include "engine/file_paths.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char *tag = "figures";
+constexpr const char *kFormat = "zestorama-node";
+constexpr size_t kLoggedProblems = 16;
+constexpr double kMaxCoordinate = 100000;
+constexpr double kMaxAnchor = 100;
+constexpr double kMaxScale = 1000;
+constexpr double kMaxZ = 100000;
+constexpr double kMaxFps = 1000;
+
+// Text from the file as it may appear in a log line: short, on one line.
+std::string shown(std::string_view p_text) {
+	constexpr size_t longest = 60;
+	std::string result;
+	for (char c : p_text.substr(0, longest)) {
+		result += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+	}
+	if (p_text.size() > longest) {
+		result += "...";
+	}
+	return result;
+}
+
+// Problems that skip one element: the first few are logged one a line, the rest counted, so a
+// hostile file cannot flood the log.
+class Problems {
+public:
+	explicit Problems(std::string_view p_file) : file_(shown(p_file)) {}
+	~Problems() {
+		if (count_ > kLoggedProblems) {
+			log::warn(tag, "figure '", file_, "': ", count_ - kLoggedProblems, " more problems not shown");
+		}
+	}
+
+	template <typename... Parts>
+	void report(const Parts &...p_parts) {
+		if (++count_ <= kLoggedProblems) {
+			log::warn(tag, "figure '", file_, "': ", p_parts...);
+		}
+	}
+
+private:
+	std::string file_;
+	size_t count_ = 0;
+};
+
+NodeFile::Loaded emptyFigure(std::string_view p_name) {
+	RefPtr<Node> figure = Node::create();
+	figure->setAnchorPoint({0, 0});
+	return {figure, Timeline::create({}, p_name)};
+}
+
+template <typename... Parts>
+NodeFile::Loaded refuse(std::string_view p_name, const Parts &...p_parts) {
+	log::warn(tag, "figure '", shown(p_name), "' refused: ", p_parts..., "; showing an empty figure");
+	return emptyFigure(p_name);
+}
+
+// Counts brackets outside strings, so nesting is refused before the parser builds it.
+bool nestsDeeperThan(std::string_view p_text, size_t p_limit) {
+	size_t depth = 0;
+	bool inString = false;
+	bool escaped = false;
+	for (char c : p_text) {
+		if (inString) {
+			if (escaped) {
+				escaped = false;
+			} else if (c == '\\') {
+				escaped = true;
+			} else if (c == '"') {
+				inString = false;
+			}
+		} else if (c == '"') {
+			inString = true;
+		} else if (c == '[' || c == '{') {
+			if (++depth > p_limit) {
+				return true;
+			}
+		} else if ((c == ']' || c == '}') && depth > 0) {
+			--depth;
+		}
+	}
+	return false;
+}
+
+const Json *member(const Json &p_object, const char *p_key) {
+	auto found = p_object.find(p_key);
+	return found == p_object.end() ? nullptr : &*found;
+}
+
+// The size of an array member, or 0 when it is absent or no array.
+size_t arraySize(const Json &p_object, const char *p_key) {
+	const Json *value = member(p_object, p_key);
+	return value && value->is_array() ? value->size() : 0;
+}
+
+const std::string *nonEmptyString(const Json *p_value) {
+	if (!p_value || !p_value->is_string() || p_value->get_ref<const std::string &>().empty()) {
+		return nullptr;
+	}
+	return &p_value->get_ref<const std::string &>();
+}
+
+std::optional<double> wholeFrame(const Json *p_value) {
+	if (!p_value || !p_value->is_number()) {
+		return std::nullopt;
+	}
+	const double frame = p_value->get<double>();
+	if (frame < 0 || frame > NodeFile::kMaxFrame || std::floor(frame) != frame) {
+		return std::nullopt;
+	}
+	return frame;
+}
+
+// Reads the fields of a part or keyframe. A bad field is reported and left out, so the caller
+// keeps its default for it.
+class FieldReader {
+public:
+	FieldReader(const Json &p_object, std::string p_where, Problems &p_problems)
+		: object_(p_object), where_(std::move(p_where)), problems_(p_problems) {}
+
+	std::optional<float> number(const char *p_key, double p_limit) { return number(p_key, -p_limit, p_limit); }
+
+	std::optional<float> number(const char *p_key, double p_low, double p_high) {
+		const Json *value = member(object_, p_key);
+		if (!value) {
+			return std::nullopt;
+		}
+		if (!value->is_number()) {
+			problems_.report(where_, ": '", p_key, "' is not a number; it is ignored");
+			return std::nullopt;
+		}
+		return held(p_key, value->get<double>(), p_low, p_high);
+	}
+
+	std::optional<Vec2> pair(const char *p_key, double p_limit) {
+		const Json *value = member(object_, p_key);
+		if (!value) {
+			return std::nullopt;
+		}
+		if (!value->is_array() || value->size() != 2 || !(*value)[0].is_number() || !(*value)[1].is_number()) {
+			problems_.report(where_, ": '", p_key, "' is not a pair of numbers; it is ignored");
+			return std::nullopt;
+		}
+		return Vec2{held(p_key, (*value)[0].get<double>(), -p_limit, p_limit),
+				held(p_key, (*value)[1].get<double>(), -p_limit, p_limit)};
+	}
+
+private:
+	float held(const char *p_key, double p_value, double p_low, double p_high) {
+		if (p_value < p_low || p_value > p_high) {
+			problems_.report(where_, ": '", p_key, "' is out of range; held to ", p_low, "..", p_high);
+			return float(std::clamp(p_value, p_low, p_high));
+		}
+		return float(p_value);
+	}
+
+	const Json &object_;
+	std::string where_;
+	Problems &problems_;
+};
+
+// The pose fields shared by parts and keyframes, over p_pose.
+void readPose(FieldReader &p_reader, Timeline::Keyframe &p_pose) {
+	p_pose.position = p_reader.pair("position", kMaxCoordinate).value_or(p_pose.position);
+	p_pose.rotation = p_reader.number("rotation", kMaxCoordinate).value_or(p_pose.rotation);
+	const Vec2 scale = p_reader.pair("scale", kMaxScale).value_or(Vec2{p_pose.scaleX, p_pose.scaleY});
+	p_pose.scaleX = scale.x;
+	p_pose.scaleY = scale.y;
+	p_pose.opacity = std::round(p_reader.number("opacity", 0, 255).value_or(p_pose.opacity));
+}
+
+struct Part {
+	RefPtr<Sprite> sprite;
+	Timeline::Keyframe base;
+	bool hasTrack = false;
+};
+
+class Builder {
+public:
+	Builder(std::string_view p_name, Problems &p_problems) : name_(p_name), problems_(p_problems) {}
+
+	NodeFile::Loaded build(const Json &p_root) {
+		RefPtr<Node> figure = Node::create();
+		figure->setAnchorPoint({0, 0});
+		const Json &parts = *member(p_root, "parts");
+		for (size_t i = 0; i < parts.size(); ++i) {
+			addPart(*figure, parts[i], i);
+		}
+		Timeline::Definition definition;
+		if (const Json *timeline = member(p_root, "timeline")) {
+			if (timeline->is_object()) {
+				readTimeline(*timeline, definition);
+			} else {
+				problems_.report("'timeline' is not an object; the figure has no animations");
+			}
+		}
+		RefPtr<Timeline> timeline = Timeline::create(std::move(definition), name_);
+		timeline->gotoFrameAndPause(0);
+		return {figure, timeline};
+	}
+
+private:
+	void addPart(Node &p_figure, const Json &p_entry, size_t p_index) {
+		const std::string where = "part " + std::to_string(p_index);
+		if (!p_entry.is_object()) {
+			problems_.report(where, " skipped: not an object");
+			return;
+		}
+		const std::string *name = nonEmptyString(member(p_entry, "name"));
+		if (!name) {
+			problems_.report(where, " skipped: it has no name");
+			return;
+		}
+		if (byName_.contains(*name)) {
+			problems_.report(where, " skipped: the name '", shown(*name), "' is taken by an earlier part");
+			return;
+		}
+		Node *parent = &p_figure;
+		if (const Json *parentName = member(p_entry, "parent")) {
+			auto found = parentName->is_string() ? byName_.find(parentName->get_ref<const std::string &>()) : byName_.end();
+			if (found == byName_.end()) {
+				problems_.report(where, " ('", shown(*name), "') skipped: its parent is not the name of an earlier part");
+				return;
+			}
+			parent = parts_[found->second].sprite.get();
+		}
+
+		const std::string partWhere = "part '" + shown(*name) + "'";
+		// Without "image" a part is an empty sprite on purpose (a joint to hang others from).
+		RefPtr<Sprite> sprite;
+		if (const Json *image = member(p_entry, "image")) {
+			if (const std::string *imageName = nonEmptyString(image)) {
+				sprite = Sprite::create(*imageName);
+			} else {
+				problems_.report(partWhere, ": 'image' is not a picture name; the part stays empty");
+			}
+		}
+		if (!sprite) {
+			sprite = Sprite::create();
+		}
+		FieldReader reader(p_entry, partWhere, problems_);
+		Timeline::Keyframe base;
+		readPose(reader, base);
+		const Vec2 anchor = reader.pair("anchor", kMaxAnchor).value_or(Vec2{0.5f, 0.5f});
+		const int z = int(std::lround(reader.number("z", kMaxZ).value_or(0)));
+
+		sprite->setName(*name);
+		sprite->setAnchorPoint(anchor);
+		sprite->setPosition(base.position);
+		sprite->setRotation(base.rotation);
+		sprite->setScaleX(base.scaleX);
+		sprite->setScaleY(base.scaleY);
+		sprite->setOpacity(uint8_t(base.opacity));
+		parent->addChild(sprite, z);
+		byName_.emplace(*name, parts_.size());
+		parts_.push_back({sprite, base});
+	}
+
+	void readTimeline(const Json &p_timeline, Timeline::Definition &r_definition) {
+		const Json *fps = member(p_timeline, "fps");
+		if (fps && fps->is_number() && fps->get<double>() > 0 && fps->get<double>() <= kMaxFps) {
+			r_definition.framesPerSecond = fps->get<float>();
+			readAnimations(member(p_timeline, "animations"), r_definition);
+		} else {
+			problems_.report("'fps' must be a number above 0 and at most ", kMaxFps, "; the figure has no animations");
+		}
+		const Json *tracks = member(p_timeline, "tracks");
+		if (!tracks) {
+			return;
+		}
+		if (!tracks->is_array()) {
+			problems_.report("'tracks' is not an array; the figure does not move");
+			return;
+		}
+		for (size_t i = 0; i < tracks->size(); ++i) {
+			readTrack((*tracks)[i], i, r_definition);
+		}
+	}
+
+	void readAnimations(const Json *p_animations, Timeline::Definition &r_definition) {
+		if (!p_animations || !p_animations->is_array()) {
+			problems_.report("'animations' is not an array; the figure has no animations");
+			return;
+		}
+		for (size_t i = 0; i < p_animations->size(); ++i) {
+			const Json &entry = (*p_animations)[i];
+			const std::string where = "animation " + std::to_string(i);
+			if (!entry.is_object()) {
+				problems_.report(where, " skipped: not an object");
+				continue;
+			}
+			const std::string *name = nonEmptyString(member(entry, "name"));
+			if (!name) {
+				problems_.report(where, " skipped: it has no name");
+				continue;
+			}
+			const bool taken = std::any_of(r_definition.animations.begin(), r_definition.animations.end(),
+					[&](const Timeline::Animation &p_other) { return p_other.name == *name; });
+			if (taken) {
+				problems_.report(where, " skipped: the name '", shown(*name), "' is taken by an earlier animation");
+				continue;
+			}
+			const std::optional<double> start = wholeFrame(member(entry, "start"));
+			const std::optional<double> end = wholeFrame(member(entry, "end"));
+			if (!start || !end || *start > *end) {
+				problems_.report("animation '", shown(*name), "' skipped: 'start' and 'end' must be whole frames 0 to ",
+						NodeFile::kMaxFrame, ", start first");
+				continue;
+			}
+			r_definition.animations.push_back({*name, int(*start), int(*end)});
+		}
+	}
+
+	void readTrack(const Json &p_entry, size_t p_index, Timeline::Definition &r_definition) {
+		const std::string where = "track " + std::to_string(p_index);
+		if (!p_entry.is_object()) {
+			problems_.report(where, " skipped: not an object");
+			return;
+		}
+		const Json *partName = member(p_entry, "part");
+		auto found = partName && partName->is_string() ? byName_.find(partName->get_ref<const std::string &>()) : byName_.end();
+		if (found == byName_.end()) {
+			problems_.report(where, " skipped: 'part' names no loaded part");
+			return;
+		}
+		Part &part = parts_[found->second];
+		const std::string trackWhere = "track of part '" + shown(part.sprite->getName()) + "'";
+		if (part.hasTrack) {
+			problems_.report(trackWhere, " skipped: the part has an earlier track");
+			return;
+		}
+		const Json *keyframes = member(p_entry, "keyframes");
+		if (!keyframes || !keyframes->is_array()) {
+			problems_.report(trackWhere, " skipped: 'keyframes' is not an array");
+			return;
+		}
+		std::vector<Timeline::Keyframe> keys;
+		keys.reserve(keyframes->size());
+		for (size_t k = 0; k < keyframes->size(); ++k) {
+			const Json &entry = (*keyframes)[k];
+			const std::string keyWhere = "keyframe " + std::to_string(k) + " of the " + trackWhere;
+			const std::optional<double> frame = entry.is_object() ? wholeFrame(member(entry, "frame")) : std::nullopt;
+			if (!frame) {
+				problems_.report(keyWhere, " skipped: it needs an object with a whole 'frame' 0 to ", NodeFile::kMaxFrame);
+				continue;
+			}
+			Timeline::Keyframe key = part.base;
+			key.frame = int(*frame);
+			FieldReader reader(entry, keyWhere, problems_);
+			readPose(reader, key);
+			keys.push_back(key);
+		}
+		// Sorted by frame, then by place in the file, so the first of a repeated frame is kept.
+		// (An index sort rather than std::stable_sort, whose scratch buffer comes from the nothrow
+		// operator new that allocation-counting tests may leave unreplaced.)
+		std::vector<uint32_t> order(keys.size());
+		for (uint32_t i = 0; i < order.size(); ++i) {
+			order[i] = i;
+		}
+		std::sort(order.begin(), order.end(), [&](uint32_t p_a, uint32_t p_b) {
+			return keys[p_a].frame != keys[p_b].frame ? keys[p_a].frame < keys[p_b].frame : p_a < p_b;
+		});
+		const uint32_t first = uint32_t(r_definition.keyframes.size());
+		size_t repeats = 0;
+		for (uint32_t index : order) {
+			if (r_definition.keyframes.size() > first && r_definition.keyframes.back().frame == keys[index].frame) {
+				++repeats;
+				continue;
+			}
+			r_definition.keyframes.push_back(keys[index]);
+		}
+		if (repeats > 0) {
+			problems_.report(trackWhere, ": ", repeats, " keyframes skipped: their frame is used by an earlier keyframe");
+		}
+		const uint32_t count = uint32_t(r_definition.keyframes.size()) - first;
+		if (count == 0) {
+			problems_.report(trackWhere, " skipped: it has no usable keyframe");
+			return;
+		}
+		part.hasTrack = true;
+		r_definition.tracks.push_back({part.sprite, first, count});
+	}
+
+	std::string_view name_;
+	Problems &problems_;
+	std::vector<Part> parts_;
+	std::map<std::string, size_t, std::less<>> byName_;
+};
+
+} // namespace
+
+NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
+	if (!FilePaths::isBareName(p_fileName)) {
+		return refuse(p_fileName, "give a bare file name, without folders");
+	}
+	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
+	if (path.empty()) {
+		return refuse(p_fileName, "not found in the search paths");
+	}
+	std::error_code error;
+	const uintmax_t size = std::filesystem::file_size(path, error);
+	if (error) {
+		return refuse(p_fileName, "cannot read its size (", error.message(), ")");
+	}
+	if (size > kMaxFileBytes) {
+		return refuse(p_fileName, "larger than ", kMaxFileBytes, " bytes");
+	}
+	std::ifstream in(path, std::ios::binary);
+	// One byte past the size seen, so a file that grew meanwhile still meets the cap below.
+	std::string text(size_t(size) + 1, '\0');
+	in.read(text.data(), std::streamsize(text.size()));
+	if (in.bad() || !in.is_open()) {
+		return refuse(p_fileName, "cannot be read");
+	}
+	text.resize(size_t(in.gcount()));
+	return loadFromText(text, p_fileName);
+}
+
+NodeFile::Loaded NodeFile::loadFromText(std::string_view p_text, std::string_view p_nameForLogs) {
+	if (p_text.size() > kMaxFileBytes) {
+		return refuse(p_nameForLogs, "larger than ", kMaxFileBytes, " bytes");
+	}
+	if (nestsDeeperThan(p_text, kMaxDepth)) {
+		return refuse(p_nameForLogs, "brackets nest deeper than ", kMaxDepth);
+	}
+	const Json root = Json::parse(p_text.begin(), p_text.end(), nullptr, false);
+	if (root.is_discarded()) {
+		return refuse(p_nameForLogs, "not valid JSON");
+	}
+	if (!root.is_object()) {
+		return refuse(p_nameForLogs, "not a JSON object");
+	}
+	const Json *format = member(root, "format");
+	const Json *version = member(root, "version");
+	if (!format || !format->is_string() || format->get_ref<const std::string &>() != kFormat) {
+		return refuse(p_nameForLogs, "'format' is not \"", kFormat, "\"");
+	}
+	if (!version || !version->is_number_integer() || version->get<int64_t>() != 1) {
+		return refuse(p_nameForLogs, "'version' is not 1, the only version this build reads");
+	}
+	const Json *parts = member(root, "parts");
+	if (!parts || !parts->is_array()) {
+		return refuse(p_nameForLogs, "'parts' is not an array");
+	}
+	if (parts->size() > kMaxParts) {
+		return refuse(p_nameForLogs, parts->size(), " parts, more than ", kMaxParts);
+	}
+	if (const Json *timeline = member(root, "timeline"); timeline && timeline->is_object()) {
+		if (arraySize(*timeline, "animations") > kMaxAnimations) {
+			return refuse(p_nameForLogs, "more than ", kMaxAnimations, " animations");
+		}
+		if (arraySize(*timeline, "tracks") > kMaxTracks) {
+			return refuse(p_nameForLogs, "more than ", kMaxTracks, " tracks");
+		}
+		if (const Json *tracks = member(*timeline, "tracks"); tracks && tracks->is_array()) {
+			for (const Json &track : *tracks) {
+				if (track.is_object() && arraySize(track, "keyframes") > kMaxKeyframesPerTrack) {
+					return refuse(p_nameForLogs, "a track has more than ", kMaxKeyframesPerTrack, " keyframes");
+				}
+			}
+		}
+	}
+	Problems problems(p_nameForLogs);
+	return Builder(p_nameForLogs, problems).build(root);
+}
+
+} // namespace engine

@@ -1,0 +1,187 @@
+#include "engine/timeline.h"
+
+#include "engine/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+namespace {
+
+constexpr const char *tag = "timeline";
+
+const std::string g_noAnimation;
+
+// Frames within this much of a whole frame count as reached: float frame times summed in double
+// (five frames of 1/60 s at 24 fps) land a hair below the exact number.
+constexpr double kFrameSlack = 1e-6;
+
+bool isFinite(const Timeline::Keyframe &p_key) {
+	return std::isfinite(p_key.position.x) && std::isfinite(p_key.position.y) && std::isfinite(p_key.rotation) &&
+			std::isfinite(p_key.scaleX) && std::isfinite(p_key.scaleY) && std::isfinite(p_key.opacity);
+}
+
+bool isUsable(const Timeline::Track &p_track, const std::vector<Timeline::Keyframe> &p_keys) {
+	if (!p_track.part || p_track.count == 0 || p_track.first > p_keys.size() ||
+			p_track.count > p_keys.size() - p_track.first) {
+		return false;
+	}
+	for (uint32_t i = p_track.first; i < p_track.first + p_track.count; ++i) {
+		if (p_keys[i].frame < 0 || !isFinite(p_keys[i]) || (i > p_track.first && p_keys[i].frame <= p_keys[i - 1].frame)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+uint8_t toOpacity(float p_value) { return uint8_t(std::lround(std::clamp(p_value, 0.0f, 255.0f))); }
+
+} // namespace
+
+RefPtr<Timeline> Timeline::create(Definition p_definition, std::string_view p_nameForLogs) {
+	if (!(std::isfinite(p_definition.framesPerSecond) && p_definition.framesPerSecond > 0)) {
+		p_definition.framesPerSecond = 0;
+	}
+	std::erase_if(p_definition.animations, [&](const Animation &p_animation) {
+		const bool bad = p_animation.start < 0 || p_animation.start > p_animation.end;
+		if (bad) {
+			log::warn(tag, "figure '", p_nameForLogs, "': animation '", p_animation.name, "' dropped: its frames must run from 0 or later forwards");
+		}
+		return bad;
+	});
+	std::erase_if(p_definition.tracks, [&](const Track &p_track) {
+		const bool bad = !isUsable(p_track, p_definition.keyframes);
+		if (bad) {
+			log::warn(tag, "figure '", p_nameForLogs, "': a track was dropped: it needs a part and sorted keyframes");
+		}
+		return bad;
+	});
+	return RefPtr<Timeline>(new Timeline(std::move(p_definition), std::string(p_nameForLogs)));
+}
+
+// Infinite duration: the base class never sees the end, and advanceBy is ours anyway.
+Timeline::Timeline(Definition p_definition, std::string p_nameForLogs)
+	: Action(std::numeric_limits<double>::infinity()),
+	  fps_(p_definition.framesPerSecond),
+	  animations_(std::move(p_definition.animations)),
+	  tracks_(std::move(p_definition.tracks)),
+	  keyframes_(std::move(p_definition.keyframes)),
+	  nameForLogs_(std::move(p_nameForLogs)) {}
+
+double Timeline::advanceBy(Node *, double p_dt) {
+	if (!playing_ || fps_ <= 0 || !(p_dt > 0)) {
+		return -1;
+	}
+	pending_ += p_dt * double(fps_);
+	if (pending_ + kFrameSlack >= 1) {
+		const double whole = std::floor(pending_ + kFrameSlack);
+		pending_ = std::max(0.0, pending_ - whole);
+		stepFrames(whole);
+	}
+	return -1;
+}
+
+void Timeline::stepFrames(double p_count) {
+	if (animation_ < 0 || !(p_count > 0)) {
+		return;
+	}
+	const Animation &animation = animations_[size_t(animation_)];
+	double left = p_count;
+	int frame = frame_;
+	if (frame < animation.start || frame > animation.end) {
+		frame = animation.start;
+		left -= 1;
+	}
+	if (left > 0) {
+		// In double and modulo the length, so a huge step cannot overflow or loop for long.
+		const double length = double(animation.end) - double(animation.start) + 1;
+		if (loop_) {
+			frame = animation.start + int(std::fmod(double(frame - animation.start) + std::fmod(left, length), length));
+		} else {
+			frame = double(frame) + left >= double(animation.end) ? animation.end : frame + int(left);
+		}
+	}
+	if (!loop_ && frame == animation.end) {
+		playing_ = false;
+	}
+	frame_ = frame;
+	applyFrame(frame);
+}
+
+void Timeline::applyFrame(int p_frame) {
+	for (const Track &track : tracks_) {
+		const Keyframe *begin = keyframes_.data() + track.first;
+		const Keyframe *end = begin + track.count;
+		const Keyframe *after =
+				std::upper_bound(begin, end, p_frame, [](int p_f, const Keyframe &p_key) { return p_f < p_key.frame; });
+		Node *part = track.part.get();
+		if (after == begin || after == end) {
+			const Keyframe &key = after == begin ? *begin : *(end - 1);
+			part->setPosition(key.position);
+			part->setRotation(key.rotation);
+			part->setScaleX(key.scaleX);
+			part->setScaleY(key.scaleY);
+			part->setOpacity(toOpacity(key.opacity));
+			continue;
+		}
+		const Keyframe &a = *(after - 1);
+		const Keyframe &b = *after;
+		const float t = float(p_frame - a.frame) / float(b.frame - a.frame);
+		auto mix = [t](float p_from, float p_to) { return p_from + (p_to - p_from) * t; };
+		part->setPosition(mix(a.position.x, b.position.x), mix(a.position.y, b.position.y));
+		part->setRotation(mix(a.rotation, b.rotation));
+		part->setScaleX(mix(a.scaleX, b.scaleX));
+		part->setScaleY(mix(a.scaleY, b.scaleY));
+		part->setOpacity(toOpacity(mix(a.opacity, b.opacity)));
+	}
+}
+
+int Timeline::findAnimation(std::string_view p_name) const {
+	for (size_t i = 0; i < animations_.size(); ++i) {
+		if (animations_[i].name == p_name) {
+			return int(i);
+		}
+	}
+	return -1;
+}
+
+void Timeline::play(std::string_view p_animation, bool p_loop) {
+	const int index = findAnimation(p_animation);
+	if (index < 0) {
+		log::warn(tag, "figure '", nameForLogs_, "' has no animation '", p_animation, "'; it goes on as it was");
+		return;
+	}
+	animation_ = index;
+	loop_ = p_loop;
+	playing_ = true;
+	pending_ = 0;
+	frame_ = animations_[size_t(index)].start;
+	applyFrame(frame_);
+}
+
+void Timeline::gotoFrameAndPause(int p_frame) {
+	frame_ = std::max(0, p_frame);
+	pending_ = 0;
+	playing_ = false;
+	applyFrame(frame_);
+}
+
+void Timeline::pause() { playing_ = false; }
+
+void Timeline::resume() { playing_ = animation_ >= 0; }
+
+const std::string &Timeline::getCurrentAnimation() const {
+	return animation_ >= 0 ? animations_[size_t(animation_)].name : g_noAnimation;
+}
+
+std::vector<std::string> Timeline::animationNames() const {
+	std::vector<std::string> names;
+	names.reserve(animations_.size());
+	for (const Animation &animation : animations_) {
+		names.push_back(animation.name);
+	}
+	return names;
+}
+
+} // namespace engine
