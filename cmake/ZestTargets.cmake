@@ -11,10 +11,10 @@ endfunction()
 # zest_add_test(NAME SOURCES file... [LIBS lib...]): one GoogleTest executable, registered with CTest.
 function(zest_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
   zest_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZEST_ASSETS=${PROJECT_BINARY_DIR}/assets\;SDL_VIDEODRIVER=dummy\;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "ZEST_ASSETS=${PROJECT_BINARY_DIR}/assets")
 endfunction()
