@@ -5,6 +5,7 @@
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/layer.h"
+#include "engine/node_file.h"
 #include "engine/particle_emitter.h"
 #include "engine/progress_bar.h"
 #include "engine/sprite.h"
@@ -28,6 +29,15 @@ void *operator new(std::size_t p_size) {
 	throw std::bad_alloc();
 }
 void *operator new[](std::size_t p_size) { return operator new(p_size); }
+void *operator new(std::size_t p_size, const std::nothrow_t &) noexcept {
+	if (g_counting.load(std::memory_order_relaxed)) {
+		g_allocations.fetch_add(1, std::memory_order_relaxed);
+	}
+	return std::malloc(p_size ? p_size : 1);
+}
+void *operator new[](std::size_t p_size, const std::nothrow_t &p_tag) noexcept { return operator new(p_size, p_tag); }
+void operator delete(void *p_memory, const std::nothrow_t &) noexcept { std::free(p_memory); }
+void operator delete[](void *p_memory, const std::nothrow_t &) noexcept { std::free(p_memory); }
 void operator delete(void *p_memory) noexcept { std::free(p_memory); }
 void operator delete[](void *p_memory) noexcept { std::free(p_memory); }
 void operator delete(void *p_memory, std::size_t) noexcept { std::free(p_memory); }
@@ -83,6 +93,15 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 	RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(rain);
 	background->addChild(emitter);
 
+	// A customer figure walking on its timeline.
+	FilePaths::getInstance().setAssetRoot(ZEST_TEST_FIXTURES);
+	FilePaths::getInstance().setSearchPaths({"figures", "pictures"});
+	NodeFile::Loaded figure = NodeFile::load("Walker.csb");
+	ASSERT_TRUE(figure.timeline->hasAnimation("Walk"));
+	background->addChild(figure.figure);
+	figure.figure->runAction(figure.timeline);
+	figure.timeline->play("Walk", true);
+
 	frames(5); // first frames may size internal buffers
 	g_allocations = 0;
 	g_counting = true;
@@ -90,6 +109,7 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 	g_counting = false;
 	EXPECT_EQ(g_allocations.load(), 0);
 	EXPECT_GT(emitter->getParticleCount(), 40);
+	EXPECT_TRUE(figure.timeline->isPlaying());
 }
 
 } // namespace
