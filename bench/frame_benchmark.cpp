@@ -72,6 +72,11 @@ struct BusyScene : Application {
 	void applicationWillEnterForeground() override {}
 };
 
+double median(std::vector<double> p_values) {
+	std::sort(p_values.begin(), p_values.end());
+	return p_values[p_values.size() / 2];
+}
+
 double secondsSince(std::chrono::steady_clock::time_point p_start) {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - p_start).count();
 }
@@ -79,7 +84,7 @@ double secondsSince(std::chrono::steady_clock::time_point p_start) {
 } // namespace
 
 int main(int p_argc, char **p_argv) {
-	int frames = 300;
+	int frames = 120;
 	if (p_argc > 1) {
 		frames = std::max(10, std::atoi(p_argv[1]));
 	}
@@ -100,21 +105,28 @@ int main(int p_argc, char **p_argv) {
 		platform.renderFrame();
 	}
 
-	// The same frames twice: once through the engine (recording the SDL calls it makes),
-	// once as a plain loop of those SDL calls.
-	platform.startRecordingDrawCalls();
-	auto start = std::chrono::steady_clock::now();
-	for (int i = 0; i < frames; ++i) {
-		platform.stepFrame(1.0f / 60.0f);
-		platform.renderFrame();
+	// The same frames twice: once through the engine (recording the SDL calls it makes), once
+	// as a plain loop of those SDL calls. Rounds alternate, and the medians are compared, so a
+	// busy machine disturbs both sides alike.
+	constexpr int kRounds = 7;
+	std::vector<double> oursRounds, plainRounds;
+	for (int round = 0; round < kRounds; ++round) {
+		platform.startRecordingDrawCalls();
+		auto start = std::chrono::steady_clock::now();
+		for (int i = 0; i < frames; ++i) {
+			platform.stepFrame(1.0f / 60.0f);
+			platform.renderFrame();
+		}
+		oursRounds.push_back(secondsSince(start) / frames);
+		plainRounds.push_back(platform.replayRecordedDrawCalls() / frames);
 	}
-	const double ours = secondsSince(start) / frames;
-	const double plain = platform.replayRecordedDrawCalls() / frames;
+	const double ours = median(oursRounds);
+	const double plain = median(plainRounds);
 
 	std::vector<unsigned char> source(size_t(kWidth) * kHeight * 4, 7);
 	std::vector<unsigned char> target(source.size());
 	const int copies = frames * 4;
-	start = std::chrono::steady_clock::now();
+	const auto start = std::chrono::steady_clock::now();
 	for (int i = 0; i < copies; ++i) {
 		source[size_t(i) % source.size()] = static_cast<unsigned char>(i);
 		std::memcpy(target.data(), source.data(), source.size());
@@ -123,8 +135,8 @@ int main(int p_argc, char **p_argv) {
 	volatile unsigned char sink = target[size_t(copies) % target.size()];
 	(void)sink;
 
-	std::printf("frame %.3f ms, plain SDL replay %.3f ms, full-frame memcpy %.3f ms (%d frames at %dx%d)\n", ours * 1e3,
-			plain * 1e3, copy * 1e3, frames, kWidth, kHeight);
+	std::printf("frame %.3f ms, plain SDL replay %.3f ms, full-frame memcpy %.3f ms (medians of %d rounds of %d frames at %dx%d)\n",
+			ours * 1e3, plain * 1e3, copy * 1e3, kRounds, frames, kWidth, kHeight);
 	std::printf("frame / memcpy    = %.2f (target <= 8)\n", ours / copy);
 	std::printf("frame / plain SDL = %.3f (target <= 1.10)\n", ours / plain);
 	platform.shutdown();

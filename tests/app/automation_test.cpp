@@ -74,6 +74,33 @@ TEST_F(AutomationTest, ScriptErrorsEndTheRunWithStatusTwoNamingTheLine) {
 	EXPECT_NE(missing.errors.find("no-such-script.txt: cannot read the script"), std::string::npos) << missing.errors;
 }
 
+TEST_F(AutomationTest, HoldsDragsAndTheBackgroundReachTheGame) {
+	const std::string script =
+			"scene showcase\n"
+			"down play\n"
+			"frames 10\n"
+			"up             # released inside: one tap\n"
+			"down play\n"
+			"move 1 1\n"
+			"up             # dragged off: cancelled\n"
+			"frames 60\n"
+			"dump before.json\n"
+			"background\n"
+			"frames 120\n"
+			"dump during.json\n"
+			"foreground\n"
+			"frames 1\n"
+			"dump after.json\n";
+	const auto run = runScript(script);
+	ASSERT_EQ(run.status, 0) << run.errors;
+	auto state = [this](const char *p_file) {
+		return nlohmann::json::parse(read(file(p_file)))["scene"]["children"][0]["state"];
+	};
+	EXPECT_EQ(state("before.json")["taps"], 1);
+	EXPECT_EQ(state("during.json")["elapsed"], state("before.json")["elapsed"]) << "no time passes in the background";
+	EXPECT_EQ(state("after.json")["elapsed"], state("before.json")["elapsed"]) << "the first frame back has no duration";
+}
+
 TEST_F(AutomationTest, TheStoreCommandsWriteAndShowTypedKeys) {
 	ASSERT_EQ(runScript("set playAudio int 2\nset moneyCents double 4000.5\nset isTree1Purchased bool true\n"
 						"set reputation float 12.5\nstore store.json\n")
