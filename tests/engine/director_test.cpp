@@ -1,6 +1,10 @@
 #include "engine_fixture.h"
 
 #include "engine/action.h"
+#include "engine/key_value_store.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -80,6 +84,23 @@ TEST_F(DirectorTest, StoppingTheLoopFreezesTimeAndTheNextFrameAfterRestartHasNoD
 	EXPECT_EQ(director().getLastDelta(), 0.0f);
 	director().runFrame(5.0f, nullptr);
 	EXPECT_FLOAT_EQ(director().getLastDelta(), 0.25f) << "long frames are capped";
+}
+
+TEST_F(DirectorTest, AStoreWriteIsOnDiskWhenItsFrameEnds) {
+	const std::filesystem::path folder = std::filesystem::path(ZEST_TEST_ASSET_ROOT) / "director-store";
+	std::filesystem::remove_all(folder);
+	KeyValueStore &store = KeyValueStore::getInstance();
+	store.open(folder);
+	runNewScene();
+	store.setInteger("playAudio", 2);
+	EXPECT_FALSE(std::filesystem::exists(store.filePath()));
+	frames(1);
+	std::ifstream file(store.filePath());
+	const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_NE(text.find("\"playAudio\""), std::string::npos);
+	EXPECT_FALSE(store.hasUnsavedChanges());
+	store.clear();
+	store.flush();
 }
 
 TEST_F(DirectorTest, EndingFinishesTheFrame) {
