@@ -221,12 +221,12 @@ TEST_F(AssetAudio, MusicAndEffectDecodeWithTheMixer)
 TEST_F(AssetAudio, MusicDecodesToExactlyItsSynthesisedLengthSoTheLoopHasNoGap)
 {
     // The encoder pads both ends; the decoder must drop that again, or the loop would stutter.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec waveFormat;
     Uint8* pcm = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV(ZEST_ASSET_WORK "/LifeofRiley.wav", &spec, &pcm, &bytes), nullptr) << SDL_GetError();
+    ASSERT_NE(SDL_LoadWAV(ZEST_ASSET_WORK "/LifeofRiley.wav", &waveFormat, &pcm, &bytes), nullptr) << SDL_GetError();
     SDL_FreeWAV(pcm);
-    const double synthesised = bytes / 4.0 / spec.freq;
+    const double synthesised = bytes / 4.0 / waveFormat.freq;
 
     Mix_Chunk* decoded = Mix_LoadWAV((assetRoot() / "Audio/LifeofRiley.mp3").c_str());
     ASSERT_NE(decoded, nullptr) << Mix_GetError();
