@@ -130,14 +130,7 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 	const Vec2 corners[4] = {p_world.apply(p_local.origin), p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}),
 			p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y + p_local.size.height}),
 			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
-	float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-	for (const Vec2 &c : corners) {
-		minX = std::min(minX, c.x);
-		maxX = std::max(maxX, c.x);
-		minY = std::min(minY, c.y);
-		maxY = std::max(maxY, c.y);
-	}
-	if (maxX < 0 || maxY < 0 || minX > float(width_) || minY > float(height_)) {
+	if (!boundingBox(corners, 4).intersects(viewRect())) {
 		return;
 	}
 	SDL_Texture *texture = deviceTexture(p_texture);

@@ -11,13 +11,7 @@ AdService &AdService::getInstance() {
 	return service;
 }
 
-void AdService::record(std::string p_call) {
-	if (calls_.size() >= maxRecorded) {
-		calls_.pop_front();
-		++callsDropped_;
-	}
-	calls_.push_back(std::move(p_call));
-}
+void AdService::record(std::string p_call) { calls_.add(std::move(p_call)); }
 
 void AdService::showBanner(int p_slot) {
 	record("showBanner " + std::to_string(p_slot));
@@ -48,8 +42,8 @@ std::string AdService::stateJson() const {
 		nlohmann::json state = {
 				{"banners", std::move(banners)},
 				{"fullScreenAdsShown", fullScreenAds_},
-				{"calls", calls_},
-				{"callsDropped", callsDropped_},
+				{"calls", calls_.entries()},
+				{"callsDropped", calls_.dropped()},
 		};
 		return state.dump();
 	} catch (const std::exception &error) {
@@ -62,7 +56,6 @@ void AdService::reset() {
 	banners_.clear();
 	fullScreenAds_ = 0;
 	calls_.clear();
-	callsDropped_ = 0;
 }
 
 } // namespace engine

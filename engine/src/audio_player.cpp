@@ -31,14 +31,6 @@ Json jsonNumber(float p_value) {
 	return std::strtod(shortFloat(p_value).c_str(), nullptr);
 }
 
-void pushBounded(std::deque<std::string> &r_list, uint64_t &r_dropped, std::string p_entry) {
-	if (r_list.size() >= AudioPlayer::maxRecorded) {
-		r_list.pop_front();
-		++r_dropped;
-	}
-	r_list.push_back(std::move(p_entry));
-}
-
 } // namespace
 
 AudioPlayer &AudioPlayer::getInstance() {
@@ -71,7 +63,7 @@ void AudioPlayer::resetState() {
 	preloaded_.clear();
 }
 
-void AudioPlayer::record(std::string p_call) { pushBounded(calls_, callsDropped_, std::move(p_call)); }
+void AudioPlayer::record(std::string p_call) { calls_.add(std::move(p_call)); }
 
 void AudioPlayer::preloadBackgroundMusic(std::string_view p_file) {
 	std::string file(p_file);
@@ -173,7 +165,7 @@ void AudioPlayer::playEffect(std::string_view p_file, bool p_loop, float p_pitch
 		call += " gain=" + shortFloat(p_gain);
 	}
 	record(std::move(call));
-	pushBounded(effectsPlayed_, effectsPlayedDropped_, file);
+	effectsPlayed_.add(file);
 	if (device_) {
 		const float pan = std::isnan(p_pan) ? 0.0f : std::clamp(p_pan, -1.0f, 1.0f);
 		const float gain = std::isnan(p_gain) ? 1.0f : std::clamp(p_gain, 0.0f, 1.0f);
@@ -191,10 +183,10 @@ std::string AudioPlayer::stateJson() const {
 		state["musicVolume"] = jsonNumber(musicVolume_);
 		state["effectsVolume"] = jsonNumber(effectsVolume_);
 		state["preloaded"] = preloaded_;
-		state["effectsPlayed"] = effectsPlayed_;
-		state["effectsPlayedDropped"] = effectsPlayedDropped_;
-		state["calls"] = calls_;
-		state["callsDropped"] = callsDropped_;
+		state["effectsPlayed"] = effectsPlayed_.entries();
+		state["effectsPlayedDropped"] = effectsPlayed_.dropped();
+		state["calls"] = calls_.entries();
+		state["callsDropped"] = calls_.dropped();
 		// File names come from the game and need not be UTF-8; the dump must still be written.
 		return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 	} catch (const std::exception &error) {
@@ -205,9 +197,7 @@ std::string AudioPlayer::stateJson() const {
 
 void AudioPlayer::resetRecord() {
 	calls_.clear();
-	callsDropped_ = 0;
 	effectsPlayed_.clear();
-	effectsPlayedDropped_ = 0;
 }
 
 } // namespace engine

@@ -151,7 +151,6 @@ void Button::draw(RenderContext &p_context, const Affine &p_world) {
 		p_context.drawTexture(*texture, source, {{0, 0}, getContentSize()}, p_world, tint4);
 	}
 	if (title_ && !title_->getString().empty()) {
-		title_->setPosition(getContentSize().width / 2, getContentSize().height / 2);
 		title_->drawText(p_context, p_world * title_->nodeToParentTransform(), tint4);
 	}
 }

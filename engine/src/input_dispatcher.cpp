@@ -143,27 +143,11 @@ void InputDispatcher::touchMove(Vec2 p_point) {
 	tellClaims(claims_, &TouchListener::onMoved);
 }
 
-void InputDispatcher::touchUp(Vec2 p_point) {
-	if (!touching_) {
-		return;
-	}
-	touching_ = false;
-	if (ignoring_) {
-		ignoring_ = false;
-		return;
-	}
-	touch_.location = p_point;
-	if (RefPtr<Button> button = std::move(button_)) {
-		const bool inside = button->isRunning() && button->isVisibleInTree() && button->hitTest(p_point);
-		button->touchEnded(inside);
-		return;
-	}
-	std::vector<Claim> claims = std::move(claims_);
-	claims_.clear();
-	tellClaims(claims, &TouchListener::onEnded);
-}
+void InputDispatcher::touchUp(Vec2 p_point) { endTouch(&p_point); }
 
-void InputDispatcher::touchCancel() {
+void InputDispatcher::touchCancel() { endTouch(nullptr); }
+
+void InputDispatcher::endTouch(const Vec2 *p_releasedAt) {
 	if (!touching_) {
 		return;
 	}
@@ -172,13 +156,16 @@ void InputDispatcher::touchCancel() {
 		ignoring_ = false;
 		return;
 	}
+	if (p_releasedAt) {
+		touch_.location = *p_releasedAt;
+	}
 	if (RefPtr<Button> button = std::move(button_)) {
-		button->touchEnded(false);
+		button->touchEnded(p_releasedAt && button->isRunning() && button->isVisibleInTree() && button->hitTest(*p_releasedAt));
 		return;
 	}
 	std::vector<Claim> claims = std::move(claims_);
 	claims_.clear();
-	tellClaims(claims, &TouchListener::onCancelled);
+	tellClaims(claims, p_releasedAt ? &TouchListener::onEnded : &TouchListener::onCancelled);
 }
 
 void InputDispatcher::keyReleased(int p_keyCode) {

@@ -361,14 +361,7 @@ bool Node::isVisibleInTree() const {
 Rect Node::worldBounds(const Affine &p_world) const {
 	const Vec2 corners[4] = {p_world.apply({0, 0}), p_world.apply({contentSize_.width, 0}),
 			p_world.apply({0, contentSize_.height}), p_world.apply({contentSize_.width, contentSize_.height})};
-	float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-	for (const Vec2 &corner : corners) {
-		minX = std::min(minX, corner.x);
-		maxX = std::max(maxX, corner.x);
-		minY = std::min(minY, corner.y);
-		maxY = std::max(maxY, corner.y);
-	}
-	return {{minX, minY}, {maxX - minX, maxY - minY}};
+	return boundingBox(corners, 4);
 }
 
 } // namespace engine

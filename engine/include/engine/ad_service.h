@@ -5,8 +5,9 @@
 // function throws.
 #pragma once
 
+#include "engine/call_record.h"
+
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 
@@ -41,8 +42,7 @@ private:
 
 	std::map<int, bool> banners_;
 	int fullScreenAds_ = 0;
-	std::deque<std::string> calls_;
-	uint64_t callsDropped_ = 0;
+	CallRecord calls_{maxRecorded};
 };
 
 } // namespace engine

@@ -8,8 +8,9 @@
 // thread never calls back into this class. No function throws.
 #pragma once
 
+#include "engine/call_record.h"
+
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,10 +103,8 @@ private:
 	float effectsVolume_ = 1.0f;
 	std::vector<std::string> preloaded_; // in order of first request, each once
 
-	std::deque<std::string> calls_;
-	uint64_t callsDropped_ = 0;
-	std::deque<std::string> effectsPlayed_;
-	uint64_t effectsPlayedDropped_ = 0;
+	CallRecord calls_{maxRecorded};
+	CallRecord effectsPlayed_{maxRecorded};
 };
 
 } // namespace engine

@@ -58,6 +58,8 @@ private:
 		size_t index;
 	};
 	std::vector<Claim> claims_;
+	// Released at a point (ended, or cancelled when outside a button), or lost (null: cancelled).
+	void endTouch(const Vec2 *p_releasedAt);
 	void tellClaims(std::vector<Claim> p_claims, std::function<void(const Touch &)> TouchListener::*p_handler);
 	std::vector<RefPtr<Node>> candidates_;
 };

@@ -45,6 +45,18 @@ struct Rect {
 	}
 };
 
+// The axis-aligned box around p_count points.
+inline Rect boundingBox(const Vec2 *p_points, int p_count) {
+	float minX = p_points[0].x, maxX = p_points[0].x, minY = p_points[0].y, maxY = p_points[0].y;
+	for (int i = 1; i < p_count; ++i) {
+		minX = std::fmin(minX, p_points[i].x);
+		maxX = std::fmax(maxX, p_points[i].x);
+		minY = std::fmin(minY, p_points[i].y);
+		maxY = std::fmax(maxY, p_points[i].y);
+	}
+	return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
 struct Color3B {
 	uint8_t r = 255;
 	uint8_t g = 255;
