@@ -44,7 +44,11 @@ public:
 	// The screen object: the scene's first child, and its named members.
 	const Json &screen() const { return root["scene"]["children"][0]; }
 	const Json &state() const { return screen()["state"]; }
-	double number(const std::string &p_key) const { return state().at(p_key).get<double>(); }
+	// A member as a number (true and false read 1 and 0).
+	double number(const std::string &p_key) const {
+		const Json &value = state().at(p_key);
+		return value.is_boolean() ? double(value.get<bool>()) : value.get<double>();
+	}
 	int sceneNumber() const { return root["sceneNumber"].get<int>(); }
 
 	Json root;
