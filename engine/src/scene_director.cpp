@@ -92,7 +92,7 @@ void SceneDirector::retire(const RefPtr<Scene> &p_scene) {
 		if (p_scene->isRunning()) {
 			p_scene->onExit();
 		}
-		p_scene->cleanup();
+		p_scene->cleanup(nullptr);
 	}
 }
 
