@@ -1,15 +1,18 @@
 #include "engine_fixture.h"
 
 #include "engine/action.h"
+#include "engine/application.h"
 #include "engine/key_value_store.h"
+#include "engine/platform.h"
 #include "engine/render_context.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
-
 #include <fstream>
 #include <iterator>
+#include <string>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -176,10 +179,62 @@ TEST_F(DirectorTest, AStoreWriteIsOnDiskWhenItsFrameEnds) {
 	store.flush();
 }
 
-TEST_F(DirectorTest, EndingFinishesTheFrame) {
-	runNewScene();
-	director().end();
-	EXPECT_TRUE(director().isEnding());
+TEST_F(DirectorTest, EndingFinishesTheFrameFlushesTheStoreAndReturnsFromTheLoop) {
+	// Ends on its third frame, then writes the store; the one updated after it writes too.
+	struct Ender : Node {
+		int frame = 0;
+		int drawnOnFrame = 0;
+		void update(float) override {
+			++frame;
+			if (frame == 3 || frame == 300) { // the second is only there so that a fault cannot hang the test
+				SceneDirector::getInstance().end();
+				KeyValueStore::getInstance().setInteger("endedOnFrame", frame);
+			}
+		}
+		void draw(RenderContext &, const Affine &) override { drawnOnFrame = frame; }
+	};
+	struct Later : Node {
+		void update(float) override {
+			if (SceneDirector::getInstance().isEnding()) KeyValueStore::getInstance().setBool("laterUpdateRan", true);
+		}
+	};
+	struct Game : Application {
+		RefPtr<Ender> ender{new Ender()};
+		bool applicationDidFinishLaunching() override {
+			RefPtr<Scene> scene = Scene::create();
+			ender->setContentSize({10, 10});
+			ender->setPosition(100, 100);
+			scene->addChild(ender);
+			ender->scheduleUpdate();
+			RefPtr<Later> later(new Later());
+			scene->addChild(later);
+			later->scheduleUpdate();
+			SceneDirector::getInstance().runWithScene(scene);
+			return true;
+		}
+		void applicationDidEnterBackground() override {}
+		void applicationWillEnterForeground() override {}
+	} game;
+	const std::filesystem::path folder = std::filesystem::path(ZEST_TEST_ASSET_ROOT) / "director-ending";
+	std::filesystem::remove_all(folder);
+	PlatformOptions options;
+	options.headless = true;
+	options.frameSize = {480, 320};
+	options.assetRoot = assetRoot();
+	options.dataDirectory = folder;
+	ASSERT_TRUE(Platform::getInstance().start(options, game));
+
+	Platform::getInstance().run();
+	EXPECT_EQ(director().getFrameCount(), 3u);
+	EXPECT_EQ(game.ender->drawnOnFrame, 3) << "the ending frame is drawn";
+	KeyValueStore &store = KeyValueStore::getInstance();
+	EXPECT_FALSE(store.hasUnsavedChanges());
+	std::ifstream file(store.filePath());
+	const nlohmann::json saved = nlohmann::json::parse(file, nullptr, false);
+	EXPECT_EQ(saved["endedOnFrame"]["value"], 3) << saved;
+	EXPECT_EQ(saved["laterUpdateRan"]["value"], true) << saved;
+	store.clear();
+	Platform::getInstance().shutdown();
 }
 
 } // namespace
