@@ -26,6 +26,7 @@ void GameScene::createCustomer() {
 	if (!customer) {
 		return;
 	}
+	customer->setName("customer");
 	const double W = w;
 	Sprite &outline = *hud.timeBarOutline;
 	Sprite &floor = *standArea.floor;
@@ -34,6 +35,9 @@ void GameScene::createCustomer() {
 	const bool fromRight = customerSide == 1;
 	customer->setPosition(float(fromRight ? W * 4 * 0.5 + W * 0.05 : (W + W) * 0.5 - W * 0.05), floor.getH() * 0.77f);
 	customerLayer->addChild(customer);
+	if (today.customers++ == 0) {
+		today.firstCustomerAt = dayTimer;
+	}
 
 	// Everything the customer may do later is made now, so the day allocates nothing after this.
 	Customer *who = customer.get();
@@ -57,16 +61,19 @@ void GameScene::customerDetermineToBuyLemonade(Customer *p_customer) {
 			purchaseChance(s.price, s.reputation, s.currentRecipeLemon, s.currentRecipeIce, s.currentRecipeSugar);
 	// Drawn whatever the jar and the cups hold.
 	const int draw = percentDraw(random::next());
+	++today.decisions;
 	if (!customerBuys(chance, draw, s.lemonadeCounter, s.numCups)) {
 		p_customer->walkPast();
 		return;
 	}
+	++today.buyers;
 	p_customer->stopAnimation();
 	p_customer->buyAndLeave();
 	// The reputation roll happens now, before the sale itself.
 	const float rollChance = reputationRollChance(chance, s.currentRecipeLemon, s.currentRecipeSugar);
 	if (reputationRises(rollChance, percentDraw(random::next()), s.reputation)) {
 		s.reputation += 1.0f;
+		++today.reputationRises;
 		updateLabel();
 	}
 }
@@ -74,6 +81,7 @@ void GameScene::customerDetermineToBuyLemonade(Customer *p_customer) {
 void GameScene::customerBuyLemonade(Customer *p_customer) {
 	// Other customers may have emptied the jar or taken the last cup since this one decided.
 	if (sellCup(state)) {
+		++today.sales;
 		standArea.lemonadeBar->setPercent(state.lemonadeCounter * 10);
 		if (KeyValueStore::getInstance().getInteger(kPlayAudioKey) == 1) {
 			AudioPlayer &audio = AudioPlayer::getInstance();
@@ -91,6 +99,7 @@ void GameScene::customerBuyLemonade(Customer *p_customer) {
 
 void GameScene::refillLemonadeJar() {
 	if (refillJar(state)) {
+		++today.jarsMade;
 		standArea.lemonadeBar->setPercent(state.lemonadeCounter * 10);
 		updateLabel();
 	}

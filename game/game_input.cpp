@@ -103,6 +103,7 @@ void GameScene::buttonEnded(Button &p_button) {
 	if (name == "continue") {
 		dayOverPopUp->setVisible(false);
 		isDayOver = false;
+		today = DayStats();
 		AdService::getInstance().hideBanner(0);
 	}
 }

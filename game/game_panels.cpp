@@ -45,8 +45,9 @@ Sprite *addPicture(Layer &p_panel, const char *p_picture, float p_fitWidth, floa
 
 } // namespace
 
-Sprite *GameScene::addPanel(Layer *&r_panel, int p_z, float p_width, float p_y) {
+Sprite *GameScene::addPanel(Layer *&r_panel, const char *p_name, int p_z, float p_width, float p_y) {
 	RefPtr<Layer> panel = Layer::create();
+	panel->setName(p_name);
 	panel->setVisible(false);
 	addChild(panel, p_z);
 	r_panel = panel.get();
@@ -82,7 +83,7 @@ void GameScene::buildPanels() {
 	const float titleSize = float(W / 14);
 
 	// Watering.
-	Sprite *background = addPanel(waterTreePopUp, kWaterTreeZ, float(0.85 * W), float(0.5 * H));
+	Sprite *background = addPanel(waterTreePopUp, "waterTreePopUp", kWaterTreeZ, float(0.85 * W), float(0.5 * H));
 	addCaption(*waterTreePopUp, "Water Tree", kFontOtf, float(W / 12), float(0.5 * W), float(0.35 * W), float(0.65 * H));
 	addCaption(*waterTreePopUp, "Water All Trees", kFontOtf, float(W / 16), float(0.5 * W), float(0.35 * W),
 			float(0.35 * H));
@@ -91,17 +92,18 @@ void GameScene::buildPanels() {
 	addCloseButton(*waterTreePopUp, *background, "exitWaterTree");
 
 	// Advertising: each column shows its price until bought, then the days left.
-	background = addPanel(adPopUp, kAdZ, float(0.93 * W), float(0.5 * H));
+	background = addPanel(adPopUp, "adPopUp", kAdZ, float(0.93 * W), float(0.5 * H));
 	struct AdColumn {
 		const char *caption, *picture;
 		double pictureWidth;
-		const char *price, *name;
+		const char *price, *name, *daysName;
 		int days;
 		Label **daysLabel;
 	};
-	const AdColumn columns[3] = {{"Flyers", "BigFlyer.png", 0.18, "$15.00", "flyer", state.daysOfAd1, &flyerDaysLabel},
-			{"Internet", "Internet.png", 0.25, "$30.00", "internet", state.daysOfAd2, &internetDaysLabel},
-			{"TV", "TV.png", 0.25, "$45.00", "tv", state.daysOfAd3, &tvDaysLabel}};
+	const AdColumn columns[3] = {
+			{"Flyers", "BigFlyer.png", 0.18, "$15.00", "flyer", "flyerDaysLabel", state.daysOfAd1, &flyerDaysLabel},
+			{"Internet", "Internet.png", 0.25, "$30.00", "internet", "internetDaysLabel", state.daysOfAd2, &internetDaysLabel},
+			{"TV", "TV.png", 0.25, "$45.00", "tv", "tvDaysLabel", state.daysOfAd3, &tvDaysLabel}};
 	const double columnX[3] = {0.2 * W, 0.5 * W, 0.8 * W};
 	for (int i = 0; i < 3; ++i) {
 		addCaption(*adPopUp, columns[i].caption, kFontOtf, float(W / 16), float(0.5 * W), float(columnX[i]),
@@ -117,6 +119,7 @@ void GameScene::buildPanels() {
 		textBuilder << column.days << " days left";
 		Label *days = addCaption(*adPopUp, takeText(), kFontOtf, float(W / 20), float(0.5 * W), price->getPositionX(),
 				price->getPositionY());
+		days->setName(column.daysName);
 		*column.daysLabel = days;
 		if (column.days < 1) {
 			days->setVisible(false);
@@ -127,7 +130,7 @@ void GameScene::buildPanels() {
 	addCloseButton(*adPopUp, *background, "exitAd");
 
 	// Cups and sugar: three packs each, the price to the right of each quantity.
-	background = addPanel(itemPopUp, kItemZ, float(0.93 * W), float(0.5 * H));
+	background = addPanel(itemPopUp, "itemPopUp", kItemZ, float(0.93 * W), float(0.5 * H));
 	const float quantitySize = float(W / 24);
 	Label *cups = addCaption(*itemPopUp, "Cups", kFontOtf, titleSize, float(0.5 * W), float(0.2 * W), float(0.73 * H));
 	Label *sugar = addCaption(*itemPopUp, "Sugar", kFontOtf, titleSize, float(0.5 * W), float(0.62 * W), float(0.73 * H));
@@ -152,7 +155,7 @@ void GameScene::buildPanels() {
 	addCloseButton(*itemPopUp, *background, "exitItem");
 
 	// Donations.
-	background = addPanel(fountainPopUp, kFountainZ, float(0.93 * W), float(0.5 * H));
+	background = addPanel(fountainPopUp, "fountainPopUp", kFountainZ, float(0.93 * W), float(0.5 * H));
 	Label *description = addCaption(*fountainPopUp, "Donate to charity to gain reputation among the public.", kFontOtf,
 			float(W / 18), float(0.85 * W), float(0.5 * W), float(0.55 * H));
 	description->setAlignment(TextAlignment::Center);
@@ -173,7 +176,7 @@ void GameScene::buildPanels() {
 	addCloseButton(*fountainPopUp, *background, "exitFountain");
 
 	// Recipe and price. The plus and minus buttons keep these places when the texts grow.
-	background = addPanel(lemonadeMenuPopUp, kLemonadeMenuZ, float(0.93 * W), float(0.5 * H));
+	background = addPanel(lemonadeMenuPopUp, "lemonadeMenuPopUp", kLemonadeMenuZ, float(0.93 * W), float(0.5 * H));
 	Label *title = addCaption(*lemonadeMenuPopUp, "Recipe", kFontTtf, float(W / 12), float(0.5 * W), float(0.5 * W), 0);
 	title->setPosition(title->getPositionX(), topEdge(*background) - title->getLineHeight() * 0.75f);
 	auto recipeRow = [&](const char *p_name, int p_value, Label &p_above) {
@@ -184,8 +187,11 @@ void GameScene::buildPanels() {
 		return row;
 	};
 	recipeLemonLabel = recipeRow("Lemons: ", state.recipeLemon, *title);
+	recipeLemonLabel->setName("recipeLemonLabel");
 	recipeSugarLabel = recipeRow("Sugar: ", state.recipeSugar, *recipeLemonLabel);
+	recipeSugarLabel->setName("recipeSugarLabel");
 	recipeIceLabel = recipeRow("Ice: ", state.recipeIce, *recipeSugarLabel);
+	recipeIceLabel->setName("recipeIceLabel");
 	auto stepButton = [&](const char *p_picture, const char *p_name, float p_fitWidth, float p_x, float p_y) {
 		RefPtr<Button> button = makeImageButton(p_picture);
 		button->setWAuto(p_fitWidth);
@@ -208,6 +214,7 @@ void GameScene::buildPanels() {
 	stepButton("Plus.png", "plusIce", stepWidth, plusX, recipeIceLabel->getPositionY());
 	priceLabel = addCaption(*lemonadeMenuPopUp, formatMoney(state.price), kFontTtf, quantitySize, float(0.5 * W),
 			float(0.5 * W), 0);
+	priceLabel->setName("priceLabel");
 	priceLabel->setAlignment(TextAlignment::Center);
 	priceLabel->setPosition(priceLabel->getPositionX(), bottomEdge(*background) + priceLabel->getLineHeight());
 	addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W),
@@ -222,9 +229,10 @@ void GameScene::buildPanels() {
 
 void GameScene::buildOptionsPanel() {
 	const double W = w;
-	Sprite *background = addPanel(optionsPopUp, kOptionsZ, float(0.93 * W), 0.5f * h);
+	Sprite *background = addPanel(optionsPopUp, "optionsPopUp", kOptionsZ, float(0.93 * W), 0.5f * h);
 	textBuilder << "Day " << state.day;
 	dayLabel = addCaption(*optionsPopUp, takeText(), kFontTtf, float(W / 14), 0, float(0.5 * W), 0);
+	dayLabel->setName("dayLabel");
 	applyYellowStyle(*dayLabel, 6);
 	dayLabel->setPosition(dayLabel->getPositionX(), topEdge(*background) - dayLabel->getLineHeight() * 0.8f);
 
@@ -247,15 +255,17 @@ void GameScene::buildOptionsPanel() {
 
 void GameScene::buildDayOverPanel() {
 	const double W = w;
-	dayOverBackground = addPanel(dayOverPopUp, kDayOverZ, float(0.6 * W), 0.65f * h);
+	dayOverBackground = addPanel(dayOverPopUp, "dayOverPopUp", kDayOverZ, float(0.6 * W), 0.65f * h);
 	textBuilder << "Day " << state.day << " Over";
 	dayOverLabel = addCaption(*dayOverPopUp, takeText(), kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W), 0);
+	dayOverLabel->setName("dayOverLabel");
 	dayOverLabel->setPosition(dayOverLabel->getPositionX(),
 			topEdge(*dayOverBackground) - dayOverLabel->getLineHeight() * 0.75f);
 	textBuilder << (kSeasonDays - (long long)state.day) << " Days Left";
 	daysLeftLabel = addCaption(*dayOverPopUp, takeText(), kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W),
 			dayOverLabel->getPositionY() - dayOverLabel->getLineHeight() * 0.9f);
 
+	daysLeftLabel->setName("daysLeftLabel");
 	RefPtr<Button> proceed = makeTitledButton("Button2.png", "Continue", kFontTtf, float(W / 14));
 	proceed->setColor(kAffordableGreen);
 	proceed->setTitleColor(kAffordableGreen);

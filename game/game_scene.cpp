@@ -238,6 +238,13 @@ void GameScene::describe(StateWriter &p_writer) const {
 	p_writer.state("currentArea", currentArea);
 	p_writer.state("selectedTree", selectedTree);
 	p_writer.state("newGame", newGame);
+	p_writer.state("customersToday", today.customers);
+	p_writer.state("firstCustomerAt", today.firstCustomerAt);
+	p_writer.state("decisionsToday", today.decisions);
+	p_writer.state("buyersToday", today.buyers);
+	p_writer.state("salesToday", today.sales);
+	p_writer.state("reputationRisesToday", today.reputationRises);
+	p_writer.state("jarsMadeToday", today.jarsMade);
 }
 
 } // namespace zest

@@ -117,6 +117,17 @@ public:
 	float iceMountainSadTime = 0;   // seconds
 	std::vector<bool> savedLemons;  // lemon flags of a continued game, in key order
 	int currentArea = kIceArea;
+	// What the current day's customers did, for automation dumps; cleared when a day starts.
+	struct DayStats {
+		int customers = 0;
+		float firstCustomerAt = -1; // dayTimer when the first customer came
+		int decisions = 0;
+		int buyers = 0;
+		int sales = 0;          // buyers who found lemonade and a cup at their sale
+		int reputationRises = 0;
+		int jarsMade = 0;
+	};
+	DayStats today;
 	int selectedTree = 0;           // the tree whose watering panel was opened last
 
 	// Nodes: children of this screen, living as long as it ------------------------------------------
@@ -171,8 +182,8 @@ private:
 	void buildPanels();
 	void buildOptionsPanel();
 	void buildDayOverPanel();
-	// Adds a panel layer at p_z and its background picture, p_width wide at (0.5w, p_y).
-	engine::Sprite *addPanel(engine::Layer *&r_panel, int p_z, float p_width, float p_y);
+	// Adds a hidden panel layer named p_name at p_z and its background picture, p_width wide at (0.5w, p_y).
+	engine::Sprite *addPanel(engine::Layer *&r_panel, const char *p_name, int p_z, float p_width, float p_y);
 	engine::Button *addCloseButton(engine::Layer &p_panel, engine::Sprite &p_background, const char *p_name);
 	engine::Button *addPriceButton(engine::Layer &p_panel, engine::Sprite &p_background, const char *p_title,
 			const char *p_name, float p_titleSize, float p_x, float p_y);

@@ -36,6 +36,7 @@ bool CreditScene::build() {
 	title->setPosition(float(0.5 * W), float(H - 0.8 * title->getLineHeight()));
 	addChild(title);
 	titleLabel = title.get();
+	title->setName("titleLabel");
 
 	backButton = addTallTitledButton("Back", "home", float(W * 0.25), 0, title->getPositionY(), 0);
 	backButton->setPosition(float(0.5 * backButton->getW() + W * 0.05), title->getPositionY());
@@ -47,6 +48,7 @@ bool CreditScene::build() {
 													 0.5 * title->getContentSize().height - H * 0.03));
 	addChild(credits);
 	creditsLabel = credits.get();
+	credits->setName("creditsLabel");
 
 	RefPtr<Label> music = makeLabel(kMusicCreditText, kFontTtf, float(W * 0.03125), float(W * 0.95));
 	music->setColor(kBlack);
@@ -54,6 +56,7 @@ bool CreditScene::build() {
 													 0.5 * credits->getContentSize().height - H * 0.03));
 	addChild(music);
 	musicLabel = music.get();
+	music->setName("musicLabel");
 
 	Utils::setSceneNumber(kCreditScene);
 	return true;

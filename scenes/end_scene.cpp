@@ -38,6 +38,7 @@ bool EndScene::build() {
 	title->setPosition(float(0.5 * W), float(H * 10.5 / 12));
 	addChild(title, 1);
 	titleLabel = title.get();
+	title->setName("titleLabel");
 
 	addQuitPopUp();
 	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);
@@ -50,6 +51,7 @@ bool EndScene::build() {
 	result->setPosition(float(0.5 * W), title->getPositionY() - title->getLineHeight());
 	addChild(result);
 	resultLabel = result.get();
+	result->setName("resultLabel");
 
 	textBuilder << "Ranking: " << rankText(finalMoney);
 	RefPtr<Label> ranking = makeLabel(takeText(), kFontTtf, float(W / 20), float(W * 0.5));
@@ -57,6 +59,7 @@ bool EndScene::build() {
 	ranking->setPosition(float(0.5 * W), result->getPositionY() - result->getLineHeight());
 	addChild(ranking);
 	rankingLabel = ranking.get();
+	ranking->setName("rankingLabel");
 
 	enterHighScores();
 	addVolumeButton();

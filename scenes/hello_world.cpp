@@ -39,6 +39,7 @@ bool HelloWorld::build() {
 	title->setPosition(float(0.5 * W), float(H * 10.5 / 12));
 	addChild(title, 1);
 	titleLabel = title.get();
+	title->setName("titleLabel");
 
 	addQuitPopUp();
 
@@ -88,6 +89,7 @@ void HelloWorld::buildContinuePopUp() {
 	const double W = w;
 	const double H = h;
 	RefPtr<Layer> popUp = Layer::create();
+	popUp->setName("continuePopUp");
 	popUp->setVisible(false);
 	addChild(popUp, 999);
 	continuePopUp = popUp.get();

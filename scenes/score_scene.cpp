@@ -34,6 +34,7 @@ bool ScoreScene::build() {
 	title->setPosition(float(0.5 * W), float(H - title->getLineHeight()));
 	addChild(title);
 	titleLabel = title.get();
+	title->setName("titleLabel");
 
 	backButton = addTallTitledButton("Back", "home", float(W * 0.25), 0, title->getPositionY(), 0);
 	backButton->setPosition(float(0.5 * backButton->getW() + W * 0.05), title->getPositionY());
@@ -52,6 +53,7 @@ bool ScoreScene::build() {
 			line->setPosition(above.getPositionX(), above.getPositionY() - above.getLineHeight());
 		}
 		addChild(line);
+		line->setName("scoreLabel" + std::to_string(n + 1));
 		scoreLabels[size_t(n)] = line.get();
 	}
 	for (int n = 0; n < 3; ++n) {
@@ -64,6 +66,7 @@ bool ScoreScene::build() {
 		applyYellowStyle(*rank);
 		rank->setPosition(float(W * 0.7), scoreLabels[size_t(n)]->getPositionY());
 		addChild(rank);
+		rank->setName("rankLabel" + std::to_string(n + 1));
 		rankLabels[size_t(n)] = rank.get();
 	}
 	addVolumeButton();

@@ -151,6 +151,7 @@ void TutorialScene::buttonColors() {
 
 void TutorialScene::buildOptionsPopUp() {
 	RefPtr<Layer> panel = Layer::create();
+	panel->setName("optionsPopUp");
 	panel->setVisible(false);
 	addChild(panel, kOptionsZ);
 	optionsPopUp = panel.get();
@@ -179,8 +180,10 @@ void TutorialScene::buildOptionsPopUp() {
 
 void TutorialScene::buildTextBox() {
 	RefPtr<Sprite> box = Sprite::create("TutorialBackground.png");
+	box->setName("textBox");
 	box->setPosition(0.5f * w, 0.5f * h);
 	RefPtr<Label> label = makeLabel(kTutorialOpeningText, kFontTtf, w / 28, 0.75f * w);
+	label->setName("textLabel");
 	label->setColor(kBlack);
 	label->setAlignment(TextAlignment::Center);
 	label->setPosition(0.5f * w, 0.5f * h);

@@ -18,15 +18,17 @@ T *add(Layer &p_layer, const RefPtr<T> &p_node) {
 	return p_node.get();
 }
 
-Sprite *addIcon(Layer &p_layer, const char *p_picture, float p_height, float p_x, float p_y) {
+Sprite *addIcon(Layer &p_layer, const char *p_name, const char *p_picture, float p_height, float p_x, float p_y) {
 	RefPtr<Sprite> icon = Sprite::create(p_picture);
+	icon->setName(p_name);
 	icon->setHAuto(p_height);
 	icon->setPosition(p_x, p_y);
 	return add(p_layer, icon);
 }
 
-Label *addYellowLabel(Layer &p_layer, const std::string &p_text, float p_size, int p_outline) {
+Label *addYellowLabel(Layer &p_layer, const char *p_name, const std::string &p_text, float p_size, int p_outline) {
 	RefPtr<Label> label = makeLabel(p_text, kFontOtf, p_size);
+	label->setName(p_name);
 	applyYellowStyle(*label, p_outline);
 	return add(p_layer, label);
 }
@@ -81,28 +83,28 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	const float iconHeight = float(h / 16);
 	const float stockSize = float(h / 20);
 	Hud hud;
-	hud.lemonIcon = addIcon(p_layer, "Lemon.png", iconHeight, float(0.71 * w), float(0.91 * h));
-	hud.iceIcon = addIcon(p_layer, "IcePile.png", iconHeight, float(0.71 * w), float(0.81 * h));
+	hud.lemonIcon = addIcon(p_layer, "lemonIcon", "Lemon.png", iconHeight, float(0.71 * w), float(0.91 * h));
+	hud.iceIcon = addIcon(p_layer, "iceIcon", "IcePile.png", iconHeight, float(0.71 * w), float(0.81 * h));
 
-	hud.moneyLabel = addYellowLabel(p_layer, p_values.money, float(h / 14), 4);
+	hud.moneyLabel = addYellowLabel(p_layer, "moneyLabel", p_values.money, float(h / 14), 4);
 	hud.moneyLabel->setPosition(float(0.5 * w), float(0.92 * h));
 
-	hud.lemonsLabel = addYellowLabel(p_layer, std::to_string(p_values.numLemons), stockSize, 3);
+	hud.lemonsLabel = addYellowLabel(p_layer, "lemonsLabel", std::to_string(p_values.numLemons), stockSize, 3);
 	placeAfterIcon(*hud.lemonsLabel, *hud.lemonIcon, p_options.spacing);
-	hud.iceLabel = addYellowLabel(p_layer, std::to_string(p_values.numIce), stockSize, 3);
+	hud.iceLabel = addYellowLabel(p_layer, "iceLabel", std::to_string(p_values.numIce), stockSize, 3);
 	placeAfterIcon(*hud.iceLabel, *hud.iceIcon, p_options.spacing);
 
-	hud.sugarIcon = addIcon(p_layer, "Sugar.png", iconHeight, 0, 0);
+	hud.sugarIcon = addIcon(p_layer, "sugarIcon", "Sugar.png", iconHeight, 0, 0);
 	placeAfterText(*hud.sugarIcon, *hud.lemonsLabel, p_options.spacing);
-	hud.cupIcon = addIcon(p_layer, "Cup.png", iconHeight, 0, 0);
+	hud.cupIcon = addIcon(p_layer, "cupIcon", "Cup.png", iconHeight, 0, 0);
 	placeAfterText(*hud.cupIcon, *hud.iceLabel, p_options.spacing);
 
-	hud.sugarLabel = addYellowLabel(p_layer, std::to_string(p_values.numSugar), stockSize, 3);
+	hud.sugarLabel = addYellowLabel(p_layer, "sugarLabel", std::to_string(p_values.numSugar), stockSize, 3);
 	placeAfterIcon(*hud.sugarLabel, *hud.sugarIcon, p_options.spacing);
-	hud.cupsLabel = addYellowLabel(p_layer, std::to_string(p_values.numCups), stockSize, 3);
+	hud.cupsLabel = addYellowLabel(p_layer, "cupsLabel", std::to_string(p_values.numCups), stockSize, 3);
 	placeAfterIcon(*hud.cupsLabel, *hud.cupIcon, p_options.spacing);
 
-	hud.temperatureLabel = addYellowLabel(p_layer, temperatureText(p_values.temperature), float(h / 14), 3);
+	hud.temperatureLabel = addYellowLabel(p_layer, "temperatureLabel", temperatureText(p_values.temperature), float(h / 14), 3);
 	hud.temperatureLabel->setPosition(float(0.08 * w), float(0.77 * h));
 
 	RefPtr<ProgressBar> timeBar = ProgressBar::create("TimeBar.png");
@@ -113,6 +115,7 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	timeBar->setPercent(p_values.timePercent);
 	hud.timeBar = add(p_layer, timeBar);
 	RefPtr<Sprite> timeOutline = Sprite::create("TimeBarOutline.png");
+	timeOutline->setName("timeBarOutline");
 	timeOutline->setScaleX(timeBar->getScaleX());
 	timeOutline->setScaleY(timeBar->getScaleY());
 	timeOutline->setPosition(timeBar->getPosition());
@@ -125,6 +128,7 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	reputationBar->setPercent(p_values.reputationPercent);
 	hud.reputationBar = add(p_layer, reputationBar);
 	RefPtr<Sprite> reputationOutline = Sprite::create("ReputationBarOutline.png");
+	reputationOutline->setName("reputationBarOutline");
 	// The outline takes the bar's scale before the bar is stretched, then is stretched the same.
 	reputationOutline->setScaleX(reputationBar->getScaleX());
 	reputationOutline->setScaleY(reputationBar->getScaleY());
@@ -136,11 +140,13 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	const float outlineX = reputationOutline->getPositionX();
 	const float outlineWidth = reputationOutline->getW();
 	RefPtr<Label> reputationText = makeLabel("0", kFontOtf, float(w / 32));
+	reputationText->setName("reputationLabel");
 	reputationText->setColor(kBlack);
 	reputationText->setPosition(leftOfOutlineX(outlineX, outlineWidth, p_width, reputationText->getContentSize().width),
 			reputationOutline->getPositionY());
 	hud.reputationLabel = add(p_layer, reputationText);
 	RefPtr<Label> reputationMax = makeLabel("1000", kFontOtf, float(w / 32));
+	reputationMax->setName("reputationMaxLabel");
 	reputationMax->setColor(kBlack);
 	reputationMax->setPosition(rightOfOutlineX(outlineX, outlineWidth, p_width, reputationMax->getContentSize().width),
 			reputationOutline->getPositionY());

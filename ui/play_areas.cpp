@@ -2,7 +2,9 @@
 
 #include "style.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 namespace zest {
 
@@ -50,6 +52,10 @@ constexpr LemonPlace kLemonPlaces[5] = {{0.3f, 0.86f, 45}, {0.42f, 0.7f, 60}, {0
 
 Sprite *addFloor(Layer &p_layer, const char *p_picture, float p_centreX, float p_width) {
 	RefPtr<Sprite> floor = Sprite::create(p_picture);
+	// "StandFloor.png" is named "standFloor".
+	std::string name = std::string(p_picture).substr(0, std::string_view(p_picture).find('.'));
+	name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+	floor->setName(name);
 	floor->setWAuto(p_width);
 	floor->setPosition(p_centreX, floor->getH() * 0.5f);
 	return add(p_layer, floor);
@@ -68,6 +74,7 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 	area.stand = add(p_layer, stand);
 
 	RefPtr<ProgressBar> bar = ProgressBar::create("LemonadeBar.png");
+	bar->setName("lemonadeBar");
 	bar->setRotation(270);
 	bar->setWAuto(stand->getH() * 0.5f);
 	bar->setPosition(stand->getPositionX() - stand->getW() * 0.5f - stand->getW() * 0.01f - bar->getW() * 0.5f,
@@ -76,6 +83,7 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 	area.lemonadeBar = add(p_layer, bar);
 
 	RefPtr<Sprite> outline = Sprite::create("LemonadeBarOutline.png");
+	outline->setName("lemonadeBarOutline");
 	outline->setPosition(bar->getPosition());
 	outline->setRotation(270);
 	outline->setScaleX(bar->getScaleX());
@@ -99,6 +107,7 @@ IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p
 	area.iceMountain = add(p_layer, mountain);
 
 	RefPtr<Sprite> penguin = Sprite::create("Penguin.png");
+	penguin->setName("penguin");
 	penguin->setAnchorPoint({0.5f, 0});
 	penguin->setHAuto(float(0.35 * h));
 	penguin->setPosition(float(0.55 * w), area.floor->getH() * 0.98f);
@@ -129,6 +138,7 @@ IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p
 	area.buyLowIce = priceButton("$4.00", "buyLowIce", *area.fewHitsCaption);
 
 	RefPtr<Label> hitsLeft = makeLabel(std::to_string(p_hitsLeft), kFontTtf, captionSize);
+	hitsLeft->setName("hitsLeftLabel");
 	hitsLeft->setPosition(mountain->getPositionX(), mountain->getPositionY() + mountain->getH() * 0.11f);
 	area.hitsLeftLabel = add(p_layer, hitsLeft);
 	return area;

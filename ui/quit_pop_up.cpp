@@ -11,6 +11,7 @@ RefPtr<Layer> addQuitPopUp(Node &p_screen, float p_width, float p_height, const 
 	const double w = p_width;
 	const double h = p_height;
 	RefPtr<Layer> layer = Layer::create();
+	layer->setName("quitPopUp");
 	layer->setVisible(false);
 	p_screen.addChild(layer, kQuitPopUpZ);
 
