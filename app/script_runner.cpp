@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace zest {
@@ -211,6 +212,9 @@ bool ScriptRunner::execute(const std::vector<std::string> &p_words, std::string 
 		} else if (type == "bool" && (text == "true" || text == "false" || text == "1" || text == "0")) {
 			store.setBool(key, text == "true" || text == "1");
 		} else if (type == "float" && toNumber(text, number)) {
+			if (std::fabs(number) > double(std::numeric_limits<float>::max())) {
+				return usage("set KEY float VALUE (VALUE from -3.4e38 to 3.4e38)");
+			}
 			store.setFloat(key, float(number));
 		} else if (type == "double" && toNumber(text, number)) {
 			store.setDouble(key, number);
