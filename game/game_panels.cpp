@@ -269,6 +269,8 @@ void GameScene::buildDayOverPanel() {
 	RefPtr<Button> proceed = makeTitledButton("Button2.png", "Continue", kFontTtf, float(W / 14));
 	proceed->setColor(kAffordableGreen);
 	proceed->setTitleColor(kAffordableGreen);
+	// Green on green would not read: a white outline keeps the title legible on its button.
+	proceed->getTitleLabel()->enableOutline({255, 255, 255, 255}, 4);
 	proceed->setWAuto(float(0.225 * W));
 	proceed->setPosition(float(0.5 * W), bottomEdge(*dayOverBackground) + proceed->getH() * 0.75f);
 	proceed->setName("continue");

@@ -1,6 +1,5 @@
 // GameScene: buying and watering lemon trees, picking lemons, and mining the penguin's mountain.
 #include "engine/action.h"
-#include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
 
@@ -68,7 +67,7 @@ void GameScene::mineIce(Button &p_mountain) {
 	state.numberOfIceHitsLeft -= 1;
 	RefPtr<Sprite> pile = Sprite::create("IcePile.png");
 	pile->setName("icePile");
-	pile->setPosition(SceneDirector::getInstance().input().currentTouchLocation());
+	pile->setPosition(p_mountain.getTouchBeganPosition());
 	pile->setWAuto(hud.iceIcon->getW());
 	// On the screen itself, above the areas and the HUD and below the panels.
 	addChild(pile);

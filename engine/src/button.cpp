@@ -159,7 +159,7 @@ void Button::draw(RenderContext &p_context, const Affine &p_world) {
 		p_context.drawTexture(*texture, source, {{0, 0}, getContentSize()}, p_world, tint4);
 	}
 	if (title_ && !title_->getString().empty()) {
-		title_->drawText(p_context, p_world * title_->nodeToParentTransform(), tint4);
+		title_->drawText(p_context, p_world * title_->nodeToParentTransform(), {255, 255, 255, tint4.a});
 	}
 }
 
