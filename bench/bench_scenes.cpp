@@ -90,11 +90,13 @@ RefPtr<Scene> standArea(Size p_size) {
 		sky->addChild(progress);
 		place(*sky, outline, w * 0.8f, h * y, h / 30);
 	}
-	// Customers walking across in front of the stand, both ways.
+	// Customers walking across in front of the stand, both ways, at the game's customer scale.
+	const double freeHeight = h * 0.5;
+	const float customerScale = float(freeHeight * 0.99 / (h > 768 ? 1450.94 : 718.75) * 0.7);
 	for (int i = 0; i < 5; ++i) {
 		NodeFile::Loaded customer = NodeFile::load(i % 2 ? "NodeRight.csb" : "NodeLeft.csb");
 		customer.figure->setPosition(w * (0.1f + 0.18f * float(i)), h * 0.08f);
-		customer.figure->setScale(1.0f);
+		customer.figure->setScale(customerScale);
 		sky->addChild(customer.figure);
 		customer.figure->runAction(customer.timeline);
 		customer.timeline->play("Walk", true);

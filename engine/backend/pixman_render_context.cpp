@@ -370,14 +370,48 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	}
 	const bool square = (std::fabs(map[1]) < kEpsilon && std::fabs(map[2]) < kEpsilon) ||
 			(std::fabs(map[0]) < kEpsilon && std::fabs(map[3]) < kEpsilon);
-	if (const Picture *cached = copy(p_texture, p_source, map, tint, false)) {
-		const float left = topLeft.x + cached->offsetX, top = topLeft.y + cached->offsetY;
-		blit(*cached, square ? cut(left) : nearest(left), square ? cut(top) : nearest(top), p_tint.a);
+	if (!square) {
+		if (drawTurnedCopy(p_texture, p_source, map, topLeft, tint, p_tint.a)) {
+			return;
+		}
+	} else if (const Picture *cached = copy(p_texture, p_source, map, tint, false)) {
+		blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a);
 		return;
 	}
 	if (const Picture *picture = base(p_texture, tint)) {
 		drawThrough(frame(), *picture, p_source, map, topLeft, p_tint.a, true);
 	}
+}
+
+bool PixmanRenderContext::drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4],
+		Vec2 p_topLeft, Color3B p_tint, uint8_t p_opacity) {
+	// A turn with positive scales (all the game makes: a walking figure's limbs, turned
+	// lemons) is drawn from a copy at the nearest whole degree and 1/256 of scale, made at
+	// once: limbs turn a little every frame, and resampling them on every draw costs ten times
+	// as much as a copy. Other maps are drawn straight through.
+	const float scaleX = std::hypot(p_map[0], p_map[2]), scaleY = std::hypot(p_map[1], p_map[3]);
+	const float orthogonality = p_map[0] * p_map[1] + p_map[2] * p_map[3];
+	const float determinant = p_map[0] * p_map[3] - p_map[1] * p_map[2];
+	if (!(scaleX > 0 && scaleY > 0) || std::fabs(orthogonality) > kEpsilon * scaleX * scaleY || determinant <= 0) {
+		return false;
+	}
+	const float degrees = std::round(std::atan2(p_map[2], p_map[0]) * float(180.0 / std::numbers::pi));
+	const float radians = degrees * float(std::numbers::pi / 180.0);
+	const float cosine = std::cos(radians), sine = std::sin(radians);
+	const float su = std::max(1.0f, std::round(scaleX * 256)) / 256, sv = std::max(1.0f, std::round(scaleY * 256)) / 256;
+	const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
+	const Picture *cached = copy(p_texture, p_source, map, p_tint, true);
+	if (!cached) {
+		return false;
+	}
+	// Placed so that the picture's centre lands where the exact map puts it.
+	const float halfW = p_source.size.width / 2, halfH = p_source.size.height / 2;
+	const float centreX = p_topLeft.x + p_map[0] * halfW + p_map[1] * halfH;
+	const float centreY = p_topLeft.y + p_map[2] * halfW + p_map[3] * halfH;
+	const float left = centreX - (map[0] * halfW + map[1] * halfH) + cached->offsetX;
+	const float top = centreY - (map[2] * halfW + map[3] * halfH) + cached->offsetY;
+	blit(*cached, nearest(left), nearest(top), p_opacity);
+	return true;
 }
 
 void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {

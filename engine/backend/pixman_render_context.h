@@ -61,6 +61,9 @@ private:
 
 	const Picture *base(Texture &p_texture, Color3B p_tint);
 	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate);
+	// Draws a turned picture from a copy at a quantised turn and scale; false when the map is not one.
+	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
+			uint8_t p_opacity);
 	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft.
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
 			uint8_t p_opacity, bool p_onFrame);
