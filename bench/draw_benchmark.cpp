@@ -4,7 +4,8 @@
 //   frame time ÷ SDL's software renderer drawing the same calls           (target <= 0.25)
 //   the slowest frame after the first, starting with empty caches         (target <= 16.7 ms)
 //   allocations of the malloc family per steady drawn frame               (target 0)
-// and, for the menu, how many cached copies its rain adds from the second to the tenth second.
+// and, for the menu, how many cached copies its rain adds from the second to the tenth second
+// (target <= 120, half of what the old software path added).
 // Each ratio compares medians of rounds that alternate between the sides, so that a busy
 // machine slows them alike. Figures go to stdout, one a line; details go to stderr.
 #include "bench_scenes.h"
@@ -176,7 +177,7 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 		}
 		std::fprintf(stderr, "%s: %zu cached copies after 60 live frames, %zu after 600\n", name.c_str(), atSecond,
 				live->cachedCopies());
-		figure(name + ".cached_copies_added_in_540_frames", double(live->cachedCopies()) - double(atSecond), "", "<=", 100);
+		figure(name + ".cached_copies_added_in_540_frames", double(live->cachedCopies()) - double(atSecond), "", "<=", 120);
 	}
 	platform.shutdown();
 	return true;

@@ -31,6 +31,10 @@ public:
 		float offsetX = 0;
 		float offsetY = 0;
 		bool opaque = false;
+		// A picture one pixel wide stretched across (a gradient strip): kept as its column,
+		// each row drawn as a fill spanWidth wide, which writes the frame without reading a copy.
+		bool rowsOfColour = false;
+		int spanWidth = 0;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;
 	};

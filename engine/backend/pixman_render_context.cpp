@@ -20,6 +20,18 @@ uint32_t premultiplied(Color4B p_color) {
 	return (uint32_t(p_color.a) << 24) | (scale(p_color.r) << 16) | (scale(p_color.g) << 8) | scale(p_color.b);
 }
 
+// A premultiplied pixel at p_opacity.
+uint32_t withOpacity(uint32_t p_pixel, uint8_t p_opacity) {
+	if (p_opacity == 255) {
+		return p_pixel;
+	}
+	uint32_t out = 0;
+	for (int shift = 0; shift < 32; shift += 8) {
+		out |= (((p_pixel >> shift) & 0xFF) * p_opacity + 127) / 255 << shift;
+	}
+	return out;
+}
+
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 	for (size_t i = 0; i < p_count; ++i) {
 		if ((p_pixels[i] >> 24) != 0xFF) {
@@ -222,8 +234,9 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 }
 
 const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const Rect &p_source, const float p_map[4],
-		Color3B p_tint, bool p_immediate) {
-	const PictureCache::Key key = PictureCache::copyKey(p_texture.getId(), p_source, p_map, p_tint);
+		Color3B p_tint, bool p_immediate, uint8_t p_bakedOpacity) {
+	PictureCache::Key key = PictureCache::copyKey(p_texture.getId(), p_source, p_map, p_tint);
+	key.tint |= uint32_t(255 - p_bakedOpacity) << 24;
 	if (Picture *found = pictures_.find(key)) {
 		return found;
 	}
@@ -245,12 +258,21 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
 	const int width = square ? cut(maxX - minX) : int(std::ceil(maxX - minX - 1e-3f));
 	const int height = square ? cut(maxY - minY) : int(std::ceil(maxY - minY - 1e-3f));
-	Picture picture = PictureCache::makePicture(width, height, false);
+	const bool rows = from->width == 1 && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon &&
+			p_map[0] > 0;
+	Picture picture = PictureCache::makePicture(rows ? 1 : width, height, false);
 	if (!picture.pixels) {
 		return nullptr;
 	}
-	drawThrough({picture.image, width, height}, *from, p_source, p_map, {-minX, -minY}, 255, false);
-	picture.opaque = square && isOpaque(picture.pixels, size_t(width) * size_t(height));
+	if (rows) {
+		const float column[4] = {1 / p_source.size.width, 0, 0, p_map[3]};
+		drawThrough({picture.image, 1, height}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
+	} else {
+		drawThrough({picture.image, width, height}, *from, p_source, p_map, {-minX, -minY}, p_bakedOpacity, false);
+	}
+	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
+	picture.rowsOfColour = rows;
+	picture.spanWidth = width;
 	picture.offsetX = minX;
 	picture.offsetY = minY;
 	return pictures_.insert(key, picture);
@@ -323,6 +345,14 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 }
 
 void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity) {
+	if (p_picture.rowsOfColour) {
+		const Box area{p_x, p_y, p_x + p_picture.spanWidth, p_y + p_picture.height};
+		beforeDraw(area, p_picture.opaque && p_opacity == 255);
+		for (int y = std::max(area.y0, 0); y < std::min(area.y1, height_); ++y) {
+			fillBox({area.x0, y, area.x1, y + 1}, withOpacity(p_picture.pixels[y - p_y], p_opacity));
+		}
+		return;
+	}
 	const Box area{p_x, p_y, p_x + p_picture.width, p_y + p_picture.height};
 	const bool opaque = p_picture.opaque && p_opacity == 255;
 	beforeDraw(area, opaque);
@@ -449,7 +479,10 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 		const float su = size / tw, sv = size / th;
 		// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
 		const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
-		const Picture *cached = copy(p_texture, source, map, {quad[0].color.r, quad[0].color.g, quad[0].color.b}, true);
+		// The particle's alpha is baked in, in 32 steps: a plain composite is faster than one
+		// through an opacity, and a rain draws many small ones.
+		const uint8_t alpha = uint8_t(std::min(255, (quad[0].color.a + 4) / 8 * 8));
+		const Picture *cached = copy(p_texture, source, map, {quad[0].color.r, quad[0].color.g, quad[0].color.b}, true, alpha);
 		if (!cached) {
 			continue;
 		}
@@ -457,18 +490,19 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 		const float half = size / 2;
 		const float left = centre.x - (cosine * half - sine * half);
 		const float top = screenY - (sine * half + cosine * half);
-		blit(*cached, nearest(left + cached->offsetX), nearest(top + cached->offsetY), quad[0].color.a);
+		blit(*cached, nearest(left + cached->offsetX), nearest(top + cached->offsetY), 255);
 	}
 }
 
-void PixmanRenderContext::fillBox(Box p_area, Color4B p_color) {
+void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
 	const Box box{std::max(p_area.x0, 0), std::max(p_area.y0, 0), std::min(p_area.x1, width_), std::min(p_area.y1, height_)};
-	if (box.x0 >= box.x1 || box.y0 >= box.y1) {
+	if (box.x0 >= box.x1 || box.y0 >= box.y1 || (p_premultiplied >> 24) == 0) {
 		return;
 	}
-	beforeDraw(p_area, p_color.a == 255);
-	solidPixel_ = premultiplied(p_color);
-	if (p_color.a == 255) {
+	const bool opaque = (p_premultiplied >> 24) == 0xFF;
+	beforeDraw(p_area, opaque);
+	solidPixel_ = p_premultiplied;
+	if (opaque) {
 		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, box.x0, box.y0, box.x1 - box.x0,
 				box.y1 - box.y0, solidPixel_);
 		return;
@@ -490,7 +524,7 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 			return;
 		}
 		++drawCalls_;
-		fillBox({x, y, x + w, y + h}, p_color);
+		fillBox({x, y, x + w, y + h}, premultiplied(p_color));
 		return;
 	}
 	// Turned (rare; no layer of the game turns): the quad's coverage under the colour.
@@ -521,7 +555,7 @@ void PixmanRenderContext::fillView(Color4B p_color) {
 		return;
 	}
 	++drawCalls_;
-	fillBox({0, 0, width_, height_}, p_color);
+	fillBox({0, 0, width_, height_}, premultiplied(p_color));
 }
 
 } // namespace engine::backend

@@ -60,7 +60,8 @@ private:
 	using Picture = PictureCache::Picture;
 
 	const Picture *base(Texture &p_texture, Color3B p_tint);
-	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate);
+	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate,
+			uint8_t p_bakedOpacity = 255);
 	// Draws a turned picture from a copy at a quantised turn and scale; false when the map is not one.
 	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
 			uint8_t p_opacity);
@@ -68,7 +69,7 @@ private:
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
 			uint8_t p_opacity, bool p_onFrame);
 	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity);
-	void fillBox(Box p_area, Color4B p_color);
+	void fillBox(Box p_area, uint32_t p_premultiplied);
 	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area.
 	pixman_image_t *coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity);
 	pixman_image_t *opacityMask(uint8_t p_opacity);
