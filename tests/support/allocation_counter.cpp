@@ -16,8 +16,10 @@ void counted() {
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer owns malloc; it reports each allocation to a hook instead.
-#include <sanitizer/allocator_interface.h>
+// The sanitizer owns malloc; it reports each allocation to a hook instead (declared here, as
+// GCC installs no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*p_malloc)(const volatile void *, size_t),
+		void (*p_free)(const volatile void *));
 namespace {
 void onMalloc(const volatile void *, size_t) { counted(); }
 void onFree(const volatile void *) {}
