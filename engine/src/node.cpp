@@ -253,6 +253,11 @@ Action *Node::runAction(const RefPtr<Action> &p_action) {
 	}
 	const Scheduler &scheduler = Scheduler::instance();
 	p_action->startSerial = scheduler.isSteppingActions() ? scheduler.stepSerial() : 0;
+	// Room for a few at once from the start: a call-back that runs the node's next action while
+	// the current one still sits in the list then allocates nothing.
+	if (actions_.capacity() == 0) {
+		actions_.reserve(4);
+	}
 	actions_.push_back(p_action);
 	joinTicking();
 	return p_action.get();

@@ -1,0 +1,89 @@
+// Runs the real game in this process: the built assets, a private data folder, recorded sound and
+// advertisements, a seeded random source, and the director stepped frame by frame. For tests that
+// must look inside every frame (allocations, invariants) rather than through scripts.
+#pragma once
+
+#include "app/resource_directories.h"
+#include "engine/ad_service.h"
+#include "engine/audio_player.h"
+#include "engine/file_paths.h"
+#include "engine/key_value_store.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene_director.h"
+#include "engine/texture_cache.h"
+#include "game/game_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace zest::testing {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class GameFixture : public ::testing::Test {
+protected:
+	void SetUp() override {
+		const char *assets = std::getenv("ZEST_ASSETS");
+		if (!assets || !std::filesystem::is_directory(std::filesystem::path(assets) / "fonts")) {
+			GTEST_SKIP() << "ZEST_ASSETS does not name the built assets";
+		}
+		engine::SceneDirector &director = engine::SceneDirector::getInstance();
+		director.reset();
+		director.setVisibleSize({1280, 720});
+		engine::FilePaths::getInstance().setAssetRoot(assets);
+		engine::FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(720));
+		const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+		folder_ = std::filesystem::temp_directory_path() /
+				("zest-play-" + std::string(info->test_suite_name()) + "." + info->name());
+		std::filesystem::remove_all(folder_);
+		engine::KeyValueStore::getInstance().open(folder_);
+		engine::KeyValueStore::getInstance().clear();
+		engine::AudioPlayer::getInstance().start(engine::AudioPlayer::Output::Record);
+		engine::AdService::getInstance().reset();
+		engine::random::seed(11);
+		previousSink_ = engine::setLogSink([](engine::LogLevel p_level, std::string_view p_tag, std::string_view p_text) {
+			if (p_level >= engine::LogLevel::Warning) {
+				ADD_FAILURE() << p_tag << ": " << p_text;
+			}
+		});
+	}
+
+	void TearDown() override {
+		engine::SceneDirector::getInstance().reset();
+		engine::KeyValueStore::getInstance().clear();
+		engine::KeyValueStore::getInstance().flush();
+		engine::AudioPlayer::getInstance().shutdown();
+		engine::setLogSink(std::move(previousSink_));
+		std::error_code ignored;
+		std::filesystem::remove_all(folder_, ignored);
+	}
+
+	engine::KeyValueStore &store() { return engine::KeyValueStore::getInstance(); }
+	engine::SceneDirector &director() { return engine::SceneDirector::getInstance(); }
+
+	// Runs a new game screen (or the saved one) and returns it.
+	GameScene *startGame(bool p_newGame) {
+		director().runWithScene(GameScene::createScene(p_newGame));
+		return runningGame();
+	}
+	// The game screen if it is the running scene's screen, else null (menus, fades).
+	GameScene *runningGame() {
+		engine::Scene *scene = director().getRunningScene();
+		return scene ? dynamic_cast<GameScene *>(scene->getChildByTag(GameScene::kLayerTag)) : nullptr;
+	}
+	void frames(int p_count, float p_dt = kFrame) {
+		for (int i = 0; i < p_count && !director().isEnding(); ++i) {
+			director().runFrame(p_dt, nullptr);
+		}
+	}
+
+private:
+	std::filesystem::path folder_;
+	engine::LogSink previousSink_;
+};
+
+} // namespace zest::testing
