@@ -77,18 +77,20 @@ struct AudioPlayer::Device {
 		return loaded;
 	}
 
-	Mix_Chunk *findEffect(const std::string &p_name) {
+	// Looked up by view: a sale's sound is found again without making a string.
+	Mix_Chunk *findEffect(std::string_view p_name) {
 		if (auto found = effects.find(p_name); found != effects.end()) {
 			return found->second;
 		}
 		if (failed.contains(p_name)) {
 			return nullptr;
 		}
-		Mix_Chunk *loaded = loadAsset(p_name, "effect", &loadChunk);
+		std::string name(p_name);
+		Mix_Chunk *loaded = loadAsset(name, "effect", &loadChunk);
 		if (loaded) {
-			effects.emplace(p_name, loaded);
+			effects.emplace(std::move(name), loaded);
 		} else {
-			failed.insert(p_name);
+			failed.insert(std::move(name));
 		}
 		return loaded;
 	}
@@ -192,7 +194,7 @@ void AudioPlayer::deviceApplyEffectsVolume() {
 	}
 }
 
-void AudioPlayer::devicePlayEffect(const std::string &p_file, bool p_loop, float p_pan, float p_gain) {
+void AudioPlayer::devicePlayEffect(std::string_view p_file, bool p_loop, float p_pan, float p_gain) {
 	Mix_Chunk *chunk = device_->findEffect(p_file);
 	if (!chunk) {
 		return;

@@ -11,20 +11,18 @@ AdService &AdService::getInstance() {
 	return service;
 }
 
-void AdService::record(std::string p_call) { calls_.add(std::move(p_call)); }
-
 void AdService::showBanner(int p_slot) {
-	record("showBanner " + std::to_string(p_slot));
+	calls_.add("showBanner ").append(p_slot);
 	banners_[p_slot] = true;
 }
 
 void AdService::hideBanner(int p_slot) {
-	record("hideBanner " + std::to_string(p_slot));
+	calls_.add("hideBanner ").append(p_slot);
 	banners_[p_slot] = false;
 }
 
 void AdService::showFullScreenAd() {
-	record("showFullScreenAd");
+	calls_.add("showFullScreenAd");
 	++fullScreenAds_;
 }
 

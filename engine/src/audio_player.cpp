@@ -63,11 +63,9 @@ void AudioPlayer::resetState() {
 	preloaded_.clear();
 }
 
-void AudioPlayer::record(std::string p_call) { calls_.add(std::move(p_call)); }
-
 void AudioPlayer::preloadBackgroundMusic(std::string_view p_file) {
+	calls_.add("preloadBackgroundMusic ").append(p_file);
 	std::string file(p_file);
-	record("preloadBackgroundMusic " + file);
 	if (std::find(preloaded_.begin(), preloaded_.end(), file) == preloaded_.end()) {
 		preloaded_.push_back(file);
 	}
@@ -77,8 +75,8 @@ void AudioPlayer::preloadBackgroundMusic(std::string_view p_file) {
 }
 
 void AudioPlayer::playBackgroundMusic(std::string_view p_file, bool p_loop) {
+	calls_.add("playBackgroundMusic ").append(p_file).append(p_loop ? " loop" : "");
 	std::string file(p_file);
-	record("playBackgroundMusic " + file + (p_loop ? " loop" : ""));
 	music_ = file;
 	musicPlaying_ = true;
 	musicPaused_ = false;
@@ -89,7 +87,7 @@ void AudioPlayer::playBackgroundMusic(std::string_view p_file, bool p_loop) {
 }
 
 void AudioPlayer::stopBackgroundMusic() {
-	record("stopBackgroundMusic");
+	calls_.add("stopBackgroundMusic");
 	if (!musicPlaying_) {
 		return;
 	}
@@ -103,7 +101,7 @@ void AudioPlayer::stopBackgroundMusic() {
 }
 
 void AudioPlayer::pauseBackgroundMusic() {
-	record("pauseBackgroundMusic");
+	calls_.add("pauseBackgroundMusic");
 	if (!musicPlaying_ || musicPaused_) {
 		return;
 	}
@@ -114,7 +112,7 @@ void AudioPlayer::pauseBackgroundMusic() {
 }
 
 void AudioPlayer::resumeBackgroundMusic() {
-	record("resumeBackgroundMusic");
+	calls_.add("resumeBackgroundMusic");
 	if (!musicPaused_) {
 		return;
 	}
@@ -125,7 +123,7 @@ void AudioPlayer::resumeBackgroundMusic() {
 }
 
 void AudioPlayer::setBackgroundMusicVolume(float p_volume) {
-	record("setBackgroundMusicVolume " + shortFloat(p_volume));
+	calls_.add("setBackgroundMusicVolume ").append(p_volume);
 	if (std::isnan(p_volume)) {
 		log::warn("audio", "music volume NaN ignored: give a volume from 0 to 1");
 		return;
@@ -137,7 +135,7 @@ void AudioPlayer::setBackgroundMusicVolume(float p_volume) {
 }
 
 void AudioPlayer::setEffectsVolume(float p_volume) {
-	record("setEffectsVolume " + shortFloat(p_volume));
+	calls_.add("setEffectsVolume ").append(p_volume);
 	if (std::isnan(p_volume)) {
 		log::warn("audio", "effects volume NaN ignored: give a volume from 0 to 1");
 		return;
@@ -149,27 +147,25 @@ void AudioPlayer::setEffectsVolume(float p_volume) {
 }
 
 void AudioPlayer::playEffect(std::string_view p_file, bool p_loop, float p_pitch, float p_pan, float p_gain) {
-	std::string file(p_file);
 	// Defaults are left out, so the common call reads "playEffect ChaChing.mp3".
-	std::string call = "playEffect " + file;
+	CallRecord::Entry call = calls_.add("playEffect ").append(p_file);
 	if (p_loop) {
-		call += " loop";
+		call.append(" loop");
 	}
 	if (p_pitch != 1.0f) {
-		call += " pitch=" + shortFloat(p_pitch);
+		call.append(" pitch=").append(p_pitch);
 	}
 	if (p_pan != 0.0f) {
-		call += " pan=" + shortFloat(p_pan);
+		call.append(" pan=").append(p_pan);
 	}
 	if (p_gain != 1.0f) {
-		call += " gain=" + shortFloat(p_gain);
+		call.append(" gain=").append(p_gain);
 	}
-	record(std::move(call));
-	effectsPlayed_.add(file);
+	effectsPlayed_.add(p_file);
 	if (device_) {
 		const float pan = std::isnan(p_pan) ? 0.0f : std::clamp(p_pan, -1.0f, 1.0f);
 		const float gain = std::isnan(p_gain) ? 1.0f : std::clamp(p_gain, 0.0f, 1.0f);
-		devicePlayEffect(file, p_loop, pan, gain);
+		devicePlayEffect(p_file, p_loop, pan, gain);
 	}
 }
 

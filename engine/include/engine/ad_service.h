@@ -38,7 +38,6 @@ public:
 
 private:
 	AdService() = default;
-	void record(std::string p_call);
 
 	std::map<int, bool> banners_;
 	int fullScreenAds_ = 0;

@@ -77,7 +77,6 @@ private:
 	struct Device;
 
 	AudioPlayer() = default;
-	void record(std::string p_call);
 	void resetState();
 
 	// The device side (engine/backend/sdl_audio.cpp). Each is called only while device_ is set,
@@ -91,7 +90,7 @@ private:
 	void deviceResumeMusic();
 	void deviceApplyMusicVolume();
 	void deviceApplyEffectsVolume();
-	void devicePlayEffect(const std::string &p_file, bool p_loop, float p_pan, float p_gain);
+	void devicePlayEffect(std::string_view p_file, bool p_loop, float p_pan, float p_gain);
 
 	Device *device_ = nullptr;
 
