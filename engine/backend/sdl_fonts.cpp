@@ -1,14 +1,66 @@
 // Fonts and text over SDL_ttf. Sizes are whole pixels (72 dpi points); text is rendered
 // blended (anti-aliased) in its final colours, outline first, text on top.
+//
+// Labels are measured in steady frames (the money after a sale), and SDL_ttf's own measuring
+// shapes every call with HarfBuzz, which allocates. So each font keeps a glyph table (metrics
+// from SDL_ttf, filled on first use of each character) and lays out lines from it, placing
+// glyphs as SDL_ttf's shaper does: pens in 26.6 fixed point, hinted advances, kerning from the
+// font's 'kern' table scaled as the shaper scales it, each glyph at the floor of its pen. Text
+// pictures are then composed from glyph images placed by that same layout, so a line's width
+// and its picture agree, and both match what TTF_SizeUTF8 and TTF_RenderUTF8_Blended gave.
 #include "backend.h"
 #include "sdl_types.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine::backend {
+
+namespace {
+
+// What a character needs for layout, from SDL_ttf's metrics of its glyph (without outline).
+struct GlyphBox {
+	uint32_t index = 0; // glyph index in the font file, for kerning
+	int left = 0;       // bitmap box: left and top edges from the pen and baseline, size
+	int top = 0;
+	int width = 0;
+	int rows = 0;
+	int advance = 0; // pixels
+};
+
+// A glyph's coverage (0–255), trimmed to its ink, and where its top-left pixel lies relative to
+// the line's start position (the pen, and the line's top).
+struct GlyphImage {
+	int dx = 0;
+	int dy = 0;
+	int width = 0;
+	int height = 0;
+	std::vector<uint8_t> coverage;
+};
+
+} // namespace
+
+struct Font {
+	TTF_Font *font = nullptr;
+	int outline = 0;
+	int ascent = 0; // without the outline
+	int height = 0;
+	// A face of its own on the same file, for kerning pairs; null when the shaper kerns nothing.
+	FT_Face kerningFace = nullptr;
+	int64_t kerningMultiplier = 0; // font units to 26.6, times 2^16
+	std::unordered_map<uint32_t, GlyphBox> glyphs;
+	std::unordered_map<uint32_t, GlyphImage> images;
+};
+
 namespace {
 
 bool ensureTtf(std::string &r_error) {
@@ -19,32 +71,222 @@ bool ensureTtf(std::string &r_error) {
 	return true;
 }
 
-SDL_Color sdlColor(Color4B p_c) { return SDL_Color{p_c.r, p_c.g, p_c.b, p_c.a}; }
+// For the kerning faces only; SDL_ttf keeps its own library.
+FT_Library freeType() {
+	static FT_Library library = [] {
+		FT_Library made = nullptr;
+		return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+	}();
+	return library;
+}
 
-// Straight-alpha "over" of p_source onto p_target at (p_x, p_y). SDL's own blit would leave
-// the colour of half-covered pixels multiplied by their coverage, which darkens text edges
-// once the label is blended again on screen.
-void composite(SDL_Surface *p_source, SDL_Surface *p_target, int p_x, int p_y) {
-	SDL_Surface *source = p_source->format->format == SDL_PIXELFORMAT_ARGB8888
-			? p_source
-			: SDL_ConvertSurfaceFormat(p_source, SDL_PIXELFORMAT_ARGB8888, 0);
-	if (!source) {
+// SDL_ttf leaves the script unset, and then the shaper positions a font that has GPOS by its
+// advances alone, and any other font by its 'kern' table. The table's values are scaled as
+// the shaper scales them (through the font's 26.6 size), not as FT_Get_Kerning's rounded
+// pixels, so that kerned pairs land on the same pixels as before.
+void openKerning(Font &r_font, const std::filesystem::path &p_path, int p_pixelSize) {
+	FT_Library library = freeType();
+	FT_Face face = nullptr;
+	if (!library || FT_New_Face(library, p_path.c_str(), 0, &face) != 0) {
 		return;
 	}
-	for (int sy = 0; sy < source->h; ++sy) {
+	FT_ULong gposLength = 0;
+	const bool hasGpos = FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &gposLength) == 0 && gposLength > 0;
+	if (hasGpos || !FT_HAS_KERNING(face) || !FT_IS_SCALABLE(face) || face->units_per_EM == 0 ||
+			FT_Set_Char_Size(face, 0, FT_F26Dot6(p_pixelSize) * 64, 0, 0) != 0) {
+		FT_Done_Face(face);
+		return;
+	}
+	const uint64_t upem = face->units_per_EM;
+	const int64_t scale = int64_t((uint64_t(face->size->metrics.x_scale) * upem + (1u << 15)) >> 16);
+	r_font.kerningMultiplier = (scale << 16) / int64_t(upem);
+	r_font.kerningFace = face;
+}
+
+// 26.6 kerning between two glyphs.
+int kerning(const Font &p_font, uint32_t p_left, uint32_t p_right) {
+	FT_Vector delta{0, 0};
+	if (!p_font.kerningFace || FT_Get_Kerning(p_font.kerningFace, p_left, p_right, FT_KERNING_UNSCALED, &delta) != 0) {
+		return 0;
+	}
+	return int((int64_t(delta.x) * p_font.kerningMultiplier + 32768) >> 16);
+}
+
+const GlyphBox &glyphBox(Font &p_font, uint32_t p_codePoint) {
+	if (auto found = p_font.glyphs.find(p_codePoint); found != p_font.glyphs.end()) {
+		return found->second;
+	}
+	GlyphBox box;
+	box.index = uint32_t(std::max(0, TTF_GlyphIsProvided32(p_font.font, p_codePoint)));
+	int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+	if (TTF_GlyphMetrics32(p_font.font, p_codePoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+		// The metrics include the outline on the right and top; the box is that of the glyph.
+		box.left = minX;
+		box.width = maxX - 2 * p_font.outline - minX;
+		box.top = maxY - 2 * p_font.outline;
+		box.rows = box.top - minY;
+		box.advance = advance;
+	}
+	return p_font.glyphs.emplace(p_codePoint, box).first->second;
+}
+
+// The next code point of p_text from r_at; a malformed sequence reads as U+FFFD, one byte long.
+uint32_t nextCodePoint(std::string_view p_text, size_t &r_at) {
+	const auto lead = static_cast<unsigned char>(p_text[r_at]);
+	if (lead < 0x80) {
+		++r_at;
+		return lead;
+	}
+	const size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+	if (length == 0 || length > p_text.size() - r_at) {
+		++r_at;
+		return 0xFFFD;
+	}
+	uint32_t codePoint = lead & (0x7F >> length);
+	for (size_t i = 1; i < length; ++i) {
+		const auto next = static_cast<unsigned char>(p_text[r_at + i]);
+		if ((next & 0xC0) != 0x80) {
+			++r_at;
+			return 0xFFFD;
+		}
+		codePoint = (codePoint << 6) | (next & 0x3F);
+	}
+	r_at += length;
+	return codePoint;
+}
+
+// Where a line's glyphs go in its own picture, as SDL_ttf sizes it: width and height of the
+// picture, and the start position that keeps glyphs reaching left of the pen or above the
+// ascent inside it.
+struct LineBox {
+	int width = 0;
+	int height = 0;
+	int xStart = 0;
+	int yStart = 0;
+};
+
+// Lays out one line, calling p_place(code point, pen in whole pixels) for each glyph in order.
+template <typename Place>
+LineBox layOutLine(Font &p_font, std::string_view p_utf8, Place &&p_place) {
+	int pen = 0; // 26.6
+	int minX = 0, maxX = 0, minY = 0, maxY = p_font.height;
+	uint32_t previous = 0;
+	bool first = true;
+	for (size_t at = 0; at < p_utf8.size();) {
+		const uint32_t codePoint = nextCodePoint(p_utf8, at);
+		const GlyphBox &box = glyphBox(p_font, codePoint);
+		if (!first) {
+			pen += kerning(p_font, previous, box.index);
+		}
+		first = false;
+		previous = box.index;
+		const int x = (pen & -64) / 64;
+		p_place(codePoint, x);
+		minX = std::min(minX, x + box.left);
+		maxX = std::max(maxX, x + box.left + box.width);
+		minY = std::min(minY, p_font.ascent - box.top);
+		maxY = std::max(maxY, p_font.ascent - box.top + box.rows);
+		pen += box.advance * 64;
+	}
+	maxX = std::max(maxX, (pen & -64) / 64);
+	LineBox line;
+	line.width = maxX - minX;
+	if (line.width != 0) {
+		line.width += 2 * p_font.outline;
+	}
+	line.height = maxY - minY + 2 * p_font.outline;
+	line.xStart = -minX + p_font.outline;
+	line.yStart = -minY + p_font.outline;
+	return line;
+}
+
+// The glyph's picture, rendered alone by SDL_ttf and placed the way SDL_ttf places it alone.
+const GlyphImage &glyphImage(Font &p_font, uint32_t p_codePoint) {
+	if (auto found = p_font.images.find(p_codePoint); found != p_font.images.end()) {
+		return found->second;
+	}
+	GlyphImage image;
+	SDL_Surface *alone = TTF_RenderGlyph32_Blended(p_font.font, p_codePoint, SDL_Color{255, 255, 255, 255});
+	SDL_Surface *pixels = alone && alone->format->format != SDL_PIXELFORMAT_ARGB8888
+			? SDL_ConvertSurfaceFormat(alone, SDL_PIXELFORMAT_ARGB8888, 0)
+			: alone;
+	if (pixels) {
+		const GlyphBox &box = glyphBox(p_font, p_codePoint);
+		auto alpha = [&](int p_x, int p_y) {
+			return uint8_t(reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(pixels->pixels) + p_y * pixels->pitch)[p_x] >> 24);
+		};
+		int x0 = pixels->w, y0 = pixels->h, x1 = 0, y1 = 0;
+		for (int y = 0; y < pixels->h; ++y) {
+			for (int x = 0; x < pixels->w; ++x) {
+				if (alpha(x, y) != 0) {
+					x0 = std::min(x0, x);
+					y0 = std::min(y0, y);
+					x1 = std::max(x1, x + 1);
+					y1 = std::max(y1, y + 1);
+				}
+			}
+		}
+		if (x0 < x1) {
+			// Alone, the glyph's pen is at 0 and the line box starts at its own start position.
+			image.dx = x0 - (-std::min(0, box.left) + p_font.outline);
+			image.dy = y0 - (-std::min(0, p_font.ascent - box.top) + p_font.outline);
+			image.width = x1 - x0;
+			image.height = y1 - y0;
+			image.coverage.resize(size_t(image.width) * size_t(image.height));
+			for (int y = 0; y < image.height; ++y) {
+				for (int x = 0; x < image.width; ++x) {
+					image.coverage[size_t(y) * size_t(image.width) + size_t(x)] = alpha(x0 + x, y0 + y);
+				}
+			}
+		}
+	}
+	if (pixels != alone) {
+		SDL_FreeSurface(pixels);
+	}
+	if (alone) {
+		SDL_FreeSurface(alone);
+	}
+	return p_font.images.emplace(p_codePoint, std::move(image)).first->second;
+}
+
+// One line's coverage in its own box: overlapping glyphs keep the larger bits of each, as in
+// SDL_ttf's blended lines (they OR the alphas).
+void drawLineCoverage(Font &p_font, std::string_view p_utf8, uint8_t p_alpha, const LineBox &p_box,
+		std::vector<uint8_t> &r_coverage) {
+	r_coverage.assign(size_t(p_box.width) * size_t(p_box.height), 0);
+	layOutLine(p_font, p_utf8, [&](uint32_t p_codePoint, int p_pen) {
+		const GlyphImage &image = glyphImage(p_font, p_codePoint);
+		const int left = p_box.xStart + p_pen + image.dx;
+		const int top = p_box.yStart + image.dy;
+		for (int y = std::max(0, -top); y < image.height && top + y < p_box.height; ++y) {
+			const uint8_t *in = image.coverage.data() + size_t(y) * size_t(image.width);
+			uint8_t *out = r_coverage.data() + size_t(top + y) * size_t(p_box.width);
+			for (int x = std::max(0, -left); x < image.width && left + x < p_box.width; ++x) {
+				const uint32_t value = p_alpha * uint32_t(in[x]);
+				out[left + x] |= uint8_t((value + 1 + (value >> 8)) >> 8); // value / 255, as SDL_ttf rounds
+			}
+		}
+	});
+}
+
+// Straight-alpha "over" of p_color with the given coverage onto p_target at (p_x, p_y). SDL's
+// own blit would leave the colour of half-covered pixels multiplied by their coverage, which
+// darkens text edges once the label is blended again on screen.
+void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Color4B p_color, SDL_Surface *p_target,
+		int p_x, int p_y) {
+	for (int sy = 0; sy < p_box.height; ++sy) {
 		const int ty = p_y + sy;
 		if (ty < 0 || ty >= p_target->h) {
 			continue;
 		}
-		const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(source->pixels) + sy * source->pitch);
+		const uint8_t *in = p_coverage.data() + size_t(sy) * size_t(p_box.width);
 		auto *out = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(p_target->pixels) + ty * p_target->pitch);
-		for (int sx = 0; sx < source->w; ++sx) {
+		for (int sx = 0; sx < p_box.width; ++sx) {
 			const int tx = p_x + sx;
 			if (tx < 0 || tx >= p_target->w) {
 				continue;
 			}
-			const uint32_t s = in[sx];
-			const uint32_t sa = s >> 24;
+			const uint32_t sa = in[sx];
 			if (sa == 0) {
 				continue;
 			}
@@ -52,16 +294,12 @@ void composite(SDL_Surface *p_source, SDL_Surface *p_target, int p_x, int p_y) {
 			const uint32_t da = d >> 24;
 			const uint32_t keep = da * (255 - sa) / 255;
 			const uint32_t oa = sa + keep;
-			auto channel = [&](int p_shift) {
-				const uint32_t sc = (s >> p_shift) & 0xFF;
+			auto channel = [&](uint32_t p_source, int p_shift) {
 				const uint32_t dc = (d >> p_shift) & 0xFF;
-				return ((sc * sa + dc * keep) / oa) << p_shift;
+				return ((p_source * sa + dc * keep) / oa) << p_shift;
 			};
-			out[tx] = (oa << 24) | channel(16) | channel(8) | channel(0);
+			out[tx] = (oa << 24) | channel(p_color.r, 16) | channel(p_color.g, 8) | channel(p_color.b, 0);
 		}
-	}
-	if (source != p_source) {
-		SDL_FreeSurface(source);
 	}
 }
 
@@ -82,13 +320,30 @@ Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outli
 	if (p_outline > 0) {
 		TTF_SetFontOutline(font, p_outline);
 	}
-	return new Font{font};
+	Font *opened = new Font{};
+	opened->font = font;
+	opened->outline = TTF_GetFontOutline(font);
+	opened->ascent = TTF_FontAscent(font) - 2 * opened->outline;
+	opened->height = TTF_FontHeight(font);
+	openKerning(*opened, p_path, p_pixelSize);
+	if (opened->outline == 0) {
+		// Printable ASCII up front: a number that shows a digit for the first time (the money
+		// after a sale) is measured in a steady frame, where loading the glyph would allocate.
+		opened->glyphs.reserve(128);
+		for (uint32_t codePoint = 0x20; codePoint < 0x7F; ++codePoint) {
+			glyphBox(*opened, codePoint);
+		}
+	}
+	return opened;
 }
 
 void closeFont(Font *p_font) {
 	if (p_font) {
 		if (TTF_WasInit() != 0) {
 			TTF_CloseFont(p_font->font);
+		}
+		if (p_font->kerningFace) {
+			FT_Done_Face(p_font->kerningFace);
 		}
 		delete p_font;
 	}
@@ -100,13 +355,7 @@ int measureText(Font *p_font, std::string_view p_utf8) {
 	if (!p_font || p_utf8.empty()) {
 		return 0;
 	}
-	const std::string text(p_utf8);
-	int width = 0;
-	int height = 0;
-	if (TTF_SizeUTF8(p_font->font, text.c_str(), &width, &height) != 0) {
-		return 0;
-	}
-	return width;
+	return layOutLine(*p_font, p_utf8, [](uint32_t, int) {}).width;
 }
 
 bool fontHasGlyph(Font *p_font, uint32_t p_codePoint) {
@@ -130,16 +379,18 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	}
 	SDL_FillRect(target, nullptr, 0);
 
+	std::vector<uint8_t> coverage;
 	auto blendLine = [&](Font *p_face, const std::string &p_line, Color4B p_color, int p_x, int p_y) {
 		if (p_line.empty()) {
 			return;
 		}
-		SDL_Surface *glyphs = TTF_RenderUTF8_Blended(p_face->font, p_line.c_str(), sdlColor(p_color));
-		if (!glyphs) {
+		const LineBox box = layOutLine(*p_face, p_line, [](uint32_t, int) {});
+		if (box.width == 0) {
 			return;
 		}
-		composite(glyphs, target, p_x, p_y);
-		SDL_FreeSurface(glyphs);
+		// SDL_ttf draws a colour whose alpha is 0 opaque.
+		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, coverage);
+		composite(coverage, box, p_color, target, p_x, p_y);
 	};
 
 	for (size_t i = 0; i < p_layout.lines.size(); ++i) {

@@ -15,8 +15,6 @@ struct DeviceTexture {
 	SDL_Renderer *owner = nullptr;
 };
 
-struct Font {
-	TTF_Font *font = nullptr;
-};
+// Font is defined in sdl_fonts.cpp, beside its glyph tables.
 
 } // namespace engine::backend

@@ -6,6 +6,7 @@
 #include "engine/math.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,15 +35,17 @@ Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outli
 void closeFont(Font *p_font);
 // Distance between baselines of consecutive lines, in pixels.
 int fontLineSkip(const Font *p_font);
-// Width in pixels of one line of UTF-8 text.
+// Width in pixels of one line of UTF-8 text, as renderText lays it out. Allocates nothing once
+// the font has seen the line's characters, so a label may be measured in any frame.
 int measureText(Font *p_font, std::string_view p_utf8);
 bool fontHasGlyph(Font *p_font, uint32_t p_codePoint);
 
 enum class TextAlign { Left, Center, Right };
 
+// Views of the label's own lines; they live as long as the call.
 struct TextLayout {
-	std::vector<std::string> lines;
-	std::vector<int> lineWidths;
+	std::span<const std::string> lines;
+	std::span<const int> lineWidths;
 	int width = 0;   // widest line, without outline
 	int lineSkip = 0;
 	int outline = 0;

@@ -20,8 +20,8 @@ void FontCache::clear() {
 }
 
 backend::Font *FontCache::get(std::string_view p_fileName, int p_pixelSize, int p_outline) {
-	auto key = std::make_tuple(std::string(p_fileName), p_pixelSize, p_outline);
-	if (auto found = fonts_.find(key); found != fonts_.end()) {
+	if (auto found = fonts_.find(std::tuple<std::string_view, int, int>(p_fileName, p_pixelSize, p_outline));
+			found != fonts_.end()) {
 		return found->second;
 	}
 	backend::Font *font = nullptr;
@@ -36,7 +36,7 @@ backend::Font *FontCache::get(std::string_view p_fileName, int p_pixelSize, int 
 		log::warn("fonts", "font '", p_fileName, "' unavailable (", error, "); its texts will not show");
 	}
 	// Failures are cached too, so a missing font costs one look-up.
-	fonts_.emplace(std::move(key), font);
+	fonts_.emplace(std::make_tuple(std::string(p_fileName), p_pixelSize, p_outline), font);
 	return font;
 }
 

@@ -22,7 +22,8 @@ public:
 	void clear();
 
 private:
-	std::map<std::tuple<std::string, int, int>, backend::Font *> fonts_;
+	// Found by view, so measuring a label in a steady frame makes no key string.
+	std::map<std::tuple<std::string, int, int>, backend::Font *, std::less<>> fonts_;
 	std::set<std::string, std::less<>> reported_;
 };
 

@@ -21,23 +21,10 @@ size_t sequenceLength(unsigned char p_lead) {
 	return 1;
 }
 
-// Splits a word that is wider than p_max on its own into pieces that fit (at least one
-// character each, so progress is always made).
-void breakWord(backend::Font *p_font, const std::string &p_word, float p_max, std::vector<std::string> &r_lines,
-		std::string &r_current) {
-	std::string piece;
-	for (size_t i = 0; i < p_word.size();) {
-		const size_t length = std::min(sequenceLength(static_cast<unsigned char>(p_word[i])), p_word.size() - i);
-		std::string candidate = piece + p_word.substr(i, length);
-		if (!piece.empty() && float(backend::measureText(p_font, candidate)) > p_max) {
-			r_lines.push_back(piece);
-			piece = p_word.substr(i, length);
-		} else {
-			piece = std::move(candidate);
-		}
-		i += length;
-	}
-	r_current = piece;
+// The piece of p_text from p_start up to the next p_separator, or to the end.
+std::string_view pieceUntil(std::string_view p_text, size_t p_start, char p_separator) {
+	const size_t end = p_text.find(p_separator, p_start);
+	return p_text.substr(p_start, end == std::string_view::npos ? std::string_view::npos : end - p_start);
 }
 
 } // namespace
@@ -48,6 +35,7 @@ RefPtr<Label> Label::create(std::string_view p_text, std::string_view p_fontFile
 }
 
 bool Label::init(std::string_view p_text, std::string_view p_fontFile, float p_fontSize) {
+	text_.reserve(shortText);
 	text_ = p_text;
 	fontFile_ = p_fontFile;
 	fontSize_ = p_fontSize;
@@ -105,10 +93,18 @@ void Label::setAlignment(TextAlignment p_alignment) {
 	}
 }
 
+size_t Label::startLine() {
+	if (lineCount_ == lines_.size()) {
+		lines_.emplace_back().reserve(shortText);
+	}
+	lines_[lineCount_].clear();
+	return lineCount_++;
+}
+
 void Label::relayout() {
 	++layouts_;
 	textureStale_ = true;
-	lines_.clear();
+	lineCount_ = 0;
 	lineWidths_.clear();
 	textWidth_ = 0;
 	backend::Font *font = FontCache::getInstance().get(fontFile_, pixelSize(fontSize_));
@@ -117,52 +113,70 @@ void Label::relayout() {
 		setContentSize({0, 0});
 		return;
 	}
-	size_t start = 0;
-	while (start <= text_.size()) {
-		size_t end = text_.find('\n', start);
-		if (end == std::string::npos) {
-			end = text_.size();
-		}
-		const std::string paragraph = text_.substr(start, end - start);
+	const std::string_view text = text_;
+	for (size_t start = 0; start <= text.size();) {
+		const std::string_view paragraph = pieceUntil(text, start, '\n');
 		if (maxLineWidth_ <= 0) {
-			lines_.push_back(paragraph);
+			lines_[startLine()].assign(paragraph);
 		} else {
-			std::string current;
-			size_t wordStart = 0;
-			while (wordStart <= paragraph.size()) {
-				size_t wordEnd = paragraph.find(' ', wordStart);
-				if (wordEnd == std::string::npos) {
-					wordEnd = paragraph.size();
-				}
-				const std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
-				if (!word.empty()) {
-					std::string candidate = current.empty() ? word : current + " " + word;
-					if (float(backend::measureText(font, candidate)) <= maxLineWidth_) {
-						current = std::move(candidate);
-					} else {
-						if (!current.empty()) {
-							lines_.push_back(current);
-							current.clear();
-						}
-						if (float(backend::measureText(font, word)) > maxLineWidth_) {
-							breakWord(font, word, maxLineWidth_, lines_, current);
-						} else {
-							current = word;
-						}
-					}
-				}
-				wordStart = wordEnd + 1;
-			}
-			lines_.push_back(current);
+			wrapParagraph(font, paragraph);
 		}
-		start = end + 1;
+		start += paragraph.size() + 1;
 	}
-	for (const auto &line : lines_) {
-		const int width = backend::measureText(font, line);
+	for (size_t i = 0; i < lineCount_; ++i) {
+		const int width = backend::measureText(font, lines_[i]);
 		lineWidths_.push_back(width);
 		textWidth_ = std::max(textWidth_, width);
 	}
-	setContentSize({float(textWidth_ + 2 * outlineWidth_), float(int(lines_.size()) * lineHeight_ + 2 * outlineWidth_)});
+	setContentSize({float(textWidth_ + 2 * outlineWidth_), float(int(lineCount_) * lineHeight_ + 2 * outlineWidth_)});
+}
+
+// Words go on a line, joined by single spaces, while the line fits; each try is measured on the
+// line itself and taken back when too wide, so wrapping makes no strings.
+void Label::wrapParagraph(backend::Font *p_font, std::string_view p_paragraph) {
+	size_t line = startLine();
+	for (size_t wordStart = 0; wordStart <= p_paragraph.size();) {
+		const std::string_view word = pieceUntil(p_paragraph, wordStart, ' ');
+		wordStart += word.size() + 1;
+		if (!word.empty()) {
+			std::string &current = lines_[line];
+			const size_t kept = current.size();
+			if (kept > 0) {
+				current += ' ';
+			}
+			current += word;
+			if (float(backend::measureText(p_font, current)) > maxLineWidth_) {
+				current.resize(kept);
+				if (kept > 0) {
+					line = startLine();
+				}
+				if (float(backend::measureText(p_font, word)) > maxLineWidth_) {
+					breakWord(p_font, word, line);
+				} else {
+					lines_[line].assign(word);
+				}
+			}
+		}
+	}
+}
+
+// Splits a word that is wider than the maximum on its own into pieces that fit (at least one
+// character each, so progress is always made), starting on the empty line r_line and leaving
+// r_line at the last piece.
+void Label::breakWord(backend::Font *p_font, std::string_view p_word, size_t &r_line) {
+	for (size_t i = 0; i < p_word.size();) {
+		const size_t length = std::min(sequenceLength(static_cast<unsigned char>(p_word[i])), p_word.size() - i);
+		const std::string_view character = p_word.substr(i, length);
+		std::string &piece = lines_[r_line];
+		const size_t kept = piece.size();
+		piece += character;
+		if (kept > 0 && float(backend::measureText(p_font, piece)) > maxLineWidth_) {
+			piece.resize(kept);
+			r_line = startLine();
+			lines_[r_line].assign(character);
+		}
+		i += length;
+	}
 }
 
 Texture *Label::getTextTexture() {
@@ -170,10 +184,10 @@ Texture *Label::getTextTexture() {
 		textureStale_ = false;
 		texture_.reset();
 		backend::Font *font = FontCache::getInstance().get(fontFile_, pixelSize(fontSize_));
-		if (font && !lines_.empty()) {
+		if (font && lineCount_ > 0) {
 			backend::Font *outlineFont =
 					outlineWidth_ > 0 ? FontCache::getInstance().get(fontFile_, pixelSize(fontSize_), outlineWidth_) : nullptr;
-			backend::TextLayout layout{lines_, lineWidths_, textWidth_, lineHeight_, outlineWidth_,
+			backend::TextLayout layout{getLines(), lineWidths_, textWidth_, lineHeight_, outlineWidth_,
 					alignment_ == TextAlignment::Center ? backend::TextAlign::Center
 					: alignment_ == TextAlignment::Right ? backend::TextAlign::Right
 														 : backend::TextAlign::Left};

@@ -2,7 +2,10 @@
 
 #include "engine/label.h"
 
+#include "support/allocation_counter.h"
+
 #include <functional>
+#include <string>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -95,6 +98,51 @@ TEST_F(LabelTest, TheTextIsMeasuredAndItsPictureMadeAgainOnlyWhenTheTextOrStyleC
 		label->getTextTexture(); // asking again makes nothing
 		EXPECT_EQ(label->getLayoutCount() - measuredBefore, unsigned(c.measures));
 		EXPECT_EQ(label->getPictureCount() - madeBefore, unsigned(c.pictures));
+	}
+}
+
+TEST_F(LabelTest, ANewShortTextAllocatesNothingOnceTheLabelIsWarm) {
+	RefPtr<Label> money = Label::create("$40.25", "DejaVuSans.ttf", 20);
+	money->enableOutline({255, 170, 5, 255}, 3);
+	RefPtr<Label> wrapped = Label::create("", "DejaVuSans.ttf", 16);
+	wrapped->setMaxLineWidth(160);
+	wrapped->setAlignment(TextAlignment::Center);
+	// Warm: the characters have been seen, and each label has held as many lines as it will.
+	money->setString("$40.25\n$40.25");
+	wrapped->setString("Lemons: 6, Sugar: 9\nIce: 10 \xC2\xBA Supercalifragilisticexpialidocious, $1.00 the cup");
+	ASSERT_EQ(wrapped->getLineCount(), 5u);
+	money->getTextTexture();
+	wrapped->getTextTexture();
+
+	const char *const texts[] = {"$39.75", "199", "5 days left", "Lemons: 10, Sugar: 11",
+			"Ice: 9 \xC2\xBA\nLemons:", "Sixty-three bytes of text, wrapped at words onto a few lines..."};
+	struct Measured {
+		Size money;
+		Size wrapped;
+		size_t lines;
+	};
+	Measured measured[std::size(texts)];
+	zest::testing::startCountingAllocations();
+	for (size_t i = 0; i < std::size(texts); ++i) {
+		money->setString(texts[i]);
+		wrapped->setString(texts[i]);
+		measured[i] = {money->getContentSize(), wrapped->getContentSize(), wrapped->getLineCount()};
+	}
+	EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
+
+	// The same measures as a label that meets each text afresh, and pictures of that size.
+	for (size_t i = 0; i < std::size(texts); ++i) {
+		SCOPED_TRACE(texts[i]);
+		RefPtr<Label> fresh = Label::create(texts[i], "DejaVuSans.ttf", 20);
+		fresh->enableOutline({0, 0, 0, 255}, 3);
+		EXPECT_EQ(measured[i].money, fresh->getContentSize());
+		RefPtr<Label> freshWrapped = Label::create(texts[i], "DejaVuSans.ttf", 16);
+		freshWrapped->setMaxLineWidth(160);
+		EXPECT_EQ(measured[i].wrapped, freshWrapped->getContentSize());
+		EXPECT_EQ(measured[i].lines, freshWrapped->getLineCount());
+		ASSERT_NE(fresh->getTextTexture(), nullptr);
+		EXPECT_EQ(fresh->getTextTexture()->getWidth(), int(fresh->getContentSize().width));
+		EXPECT_EQ(fresh->getTextTexture()->getHeight(), int(fresh->getContentSize().height));
 	}
 }
 

@@ -5,22 +5,32 @@
 // height is the font's line skip. Setting a value the label already has does nothing; the
 // text is measured again only when the text, font, outline width or maximum width changes,
 // and its picture is made again (when next drawn) only when the text or its style changes.
-// A missing font is logged once and the label stays empty.
+// A missing font is logged once and the label stays empty. Changing the text allocates
+// nothing once the font has seen its characters and the label has held as many lines: texts
+// of up to shortText bytes fit the room made with the label, longer ones may allocate (the
+// HUD rewrites its numbers in steady frames). The picture itself is made when next drawn.
 #pragma once
 
 #include "engine/node.h"
 #include "engine/texture.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
+namespace backend {
+struct Font;
+} // namespace backend
+
 enum class TextAlignment { Left, Center, Right };
 
 class Label : public Node {
 public:
+	static constexpr size_t shortText = 63;
+
 	static RefPtr<Label> create(std::string_view p_text, std::string_view p_fontFile, float p_fontSize);
 	const char *typeName() const override { return "Label"; }
 
@@ -41,8 +51,9 @@ public:
 	void setAlignment(TextAlignment p_alignment);
 	TextAlignment getAlignment() const { return alignment_; }
 	float getLineHeight() const { return float(lineHeight_); }
-	size_t getLineCount() const { return lines_.size(); }
-	const std::vector<std::string> &getLines() const { return lines_; }
+	size_t getLineCount() const { return lineCount_; }
+	// Valid until the text or the measures change.
+	std::span<const std::string> getLines() const { return {lines_.data(), lineCount_}; }
 	// How many times the text was laid out and measured, and its picture made, since the
 	// label was created: what a check for needless work looks at.
 	unsigned getLayoutCount() const { return layouts_; }
@@ -61,6 +72,10 @@ protected:
 
 private:
 	void relayout();
+	void wrapParagraph(backend::Font *p_font, std::string_view p_paragraph);
+	void breakWord(backend::Font *p_font, std::string_view p_word, size_t &r_line);
+	// Empties the next line slot and returns its index.
+	size_t startLine();
 
 	std::string text_;
 	std::string fontFile_;
@@ -71,7 +86,10 @@ private:
 	float maxLineWidth_ = 0;
 	TextAlignment alignment_ = TextAlignment::Left;
 	int lineHeight_ = 0;
+	// Slots are reused (not freed) from one layout to the next, so their room stays; the first
+	// lineCount_ are the lines.
 	std::vector<std::string> lines_;
+	size_t lineCount_ = 0;
 	std::vector<int> lineWidths_;
 	int textWidth_ = 0;
 	RefPtr<Texture> texture_;
