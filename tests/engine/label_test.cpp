@@ -108,7 +108,7 @@ TEST_F(LabelTest, ANewShortTextAllocatesNothingOnceTheLabelIsWarm) {
 	wrapped->setMaxLineWidth(160);
 	wrapped->setAlignment(TextAlignment::Center);
 	// Warm: the characters have been seen, and each label has held as many lines as it will.
-	money->setString("$40.25\n$40.25");
+	money->setString("$40.25 \xC2\xBA\n$40.25");
 	wrapped->setString("Lemons: 6, Sugar: 9\nIce: 10 \xC2\xBA Supercalifragilisticexpialidocious, $1.00 the cup");
 	ASSERT_EQ(wrapped->getLineCount(), 5u);
 	money->getTextTexture();

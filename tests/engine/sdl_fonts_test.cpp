@@ -1,0 +1,74 @@
+// The text backend lays out and draws lines itself (so that measuring allocates nothing); what
+// it gives must be what SDL_ttf gives, width for width and pixel for pixel, or labels would
+// change size and look on screen.
+#include "backend.h"
+#include "sdl_types.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace engine;
+
+// DejaVu has GPOS (laid out by advances alone); the HUD's font has a 'kern' table (kerned).
+const char *const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+		"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/eurofurence/eurof75.ttf"};
+const char *const kTexts[] = {"$40.25", "Water Tree", "AVAWAY Ta To LT.", "75\xC2\xBA" "F", "Lemons: 6",
+		"+25 Reputation", "Would you like to continue your old game?", "jf\xE2\x80\x94" "fix\xFF" "T"};
+
+uint8_t alphaAt(const SDL_Surface *p_surface, int p_x, int p_y) {
+	return uint8_t(reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(p_surface->pixels) + p_y * p_surface->pitch)[p_x] >> 24);
+}
+
+TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
+	for (const char *file : kFonts) {
+		if (!std::filesystem::exists(file)) {
+			ADD_FAILURE() << file << " is missing: scripts/setup installs it";
+			continue;
+		}
+		for (int size : {9, 17, 24, 40, 71}) {
+			for (int outline : {0, 2, 5}) {
+				std::string error;
+				backend::Font *ours = backend::openFont(file, size, outline, error);
+				ASSERT_NE(ours, nullptr) << error;
+				TTF_Font *theirs = TTF_OpenFont(file, size);
+				ASSERT_NE(theirs, nullptr);
+				TTF_SetFontOutline(theirs, outline);
+				for (const char *text : kTexts) {
+					for (uint8_t alpha : {uint8_t(255), uint8_t(128)}) {
+						SCOPED_TRACE(std::string(file) + " size " + std::to_string(size) + " outline " +
+								std::to_string(outline) + " alpha " + std::to_string(alpha) + ": " + text);
+						int width = 0, height = 0;
+						ASSERT_EQ(TTF_SizeUTF8(theirs, text, &width, &height), 0);
+						ASSERT_EQ(backend::measureText(ours, text), width);
+
+						const std::string line = text;
+						const int lineWidth = width;
+						backend::TextLayout layout{{&line, 1}, {&lineWidth, 1}, width, height, 0, backend::TextAlign::Left};
+						backend::Image *drawn = backend::renderText(ours, nullptr, layout, {255, 255, 255, alpha}, {});
+						SDL_Surface *expected = TTF_RenderUTF8_Blended(theirs, text, SDL_Color{255, 255, 255, alpha});
+						ASSERT_TRUE(drawn && expected);
+						ASSERT_EQ(drawn->surface->w, expected->w);
+						ASSERT_EQ(drawn->surface->h, expected->h);
+						int differing = 0;
+						for (int y = 0; y < expected->h; ++y) {
+							for (int x = 0; x < expected->w; ++x) {
+								differing += alphaAt(drawn->surface, x, y) != alphaAt(expected, x, y);
+							}
+						}
+						EXPECT_EQ(differing, 0);
+						SDL_FreeSurface(expected);
+						backend::destroyImage(drawn);
+					}
+				}
+				TTF_CloseFont(theirs);
+				backend::closeFont(ours);
+			}
+		}
+	}
+}
+
+} // namespace
