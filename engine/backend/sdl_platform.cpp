@@ -57,6 +57,10 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	options_ = p_options;
 	application_ = &p_application;
 	backend_ = std::make_unique<Backend>();
+	// First, so that a second game on the same data directory stops before it shows anything.
+	if (!KeyValueStore::getInstance().open(KeyValueStore::defaultDirectory(options_.dataDirectory))) {
+		return false;
+	}
 	SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
 	const int width = std::max(1, int(options_.frameSize.width));
@@ -114,7 +118,6 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	director.setViewFactory([view](const std::string &p_title) { return std::make_unique<SdlView>(view.size, p_title); });
 
 	FilePaths::getInstance().setAssetRoot(options_.assetRoot);
-	KeyValueStore::getInstance().open(KeyValueStore::defaultDirectory(options_.dataDirectory));
 	AudioPlayer::getInstance().start(options_.headless ? AudioPlayer::Output::Record : AudioPlayer::Output::Device);
 	started_ = true;
 	backend_->lastCounter = SDL_GetPerformanceCounter();
@@ -130,7 +133,7 @@ void Platform::enterBackground() {
 	if (application_) {
 		application_->applicationDidEnterBackground();
 	}
-	KeyValueStore::getInstance().flush();
+	KeyValueStore::getInstance().flushNow();
 }
 
 void Platform::enterForeground() {
@@ -221,13 +224,17 @@ void Platform::run() {
 	SceneDirector &director = SceneDirector::getInstance();
 	const Uint64 frequency = SDL_GetPerformanceFrequency();
 	backend_->lastCounter = SDL_GetPerformanceCounter();
+	KeyValueStore &store = KeyValueStore::getInstance();
 	while (!director.isEnding()) {
 		const Uint64 frameStart = SDL_GetPerformanceCounter();
+		// Input belongs to the frame: a save that a tap starts reaches the disk whole at its end.
+		store.beginFrame();
 		pumpEvents();
 		if (director.isEnding()) {
 			break;
 		}
 		if (background_ || !director.isAnimating()) {
+			store.endOfFrame();
 			// Nothing runs or draws in the background; wait for the window to come back.
 			SDL_WaitEventTimeout(nullptr, 100);
 			backend_->lastCounter = SDL_GetPerformanceCounter();
@@ -246,12 +253,17 @@ void Platform::run() {
 			}
 		}
 	}
-	KeyValueStore::getInstance().flush();
+	store.flushNow();
 }
 
 void Platform::stepFrame(float p_dt) {
 	if (started_) {
 		SceneDirector::getInstance().runFrame(p_dt, nullptr);
+		// A stopped director runs no frame; a save that input asked for is written all the same.
+		KeyValueStore &store = KeyValueStore::getInstance();
+		if (store.isInFrame()) {
+			store.endOfFrame();
+		}
 	}
 }
 
@@ -329,7 +341,7 @@ void Platform::shutdown() {
 		return;
 	}
 	if (started_) {
-		KeyValueStore::getInstance().flush();
+		KeyValueStore::getInstance().flushNow();
 		AudioPlayer::getInstance().shutdown();
 	}
 	SceneDirector::getInstance().reset();
