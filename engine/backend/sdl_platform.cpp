@@ -6,11 +6,12 @@
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/scene_director.h"
+#include "engine/whole_file.h"
 #include "font_cache.h"
 #include "sdl_render_context.h"
+#include "sdl_types.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -267,29 +268,38 @@ void Platform::stepFrame(float p_dt) {
 	}
 }
 
-bool Platform::saveScreenshot(const std::filesystem::path &p_file) {
+bool Platform::saveScreenshot(const std::filesystem::path &p_file, std::string *r_error) {
+	std::string problem;
 	if (!started_) {
-		return false;
-	}
-	renderFrame();
-	const Rect view = backend_->context->viewRect();
-	SDL_Surface *picture = backend_->offscreen;
-	SDL_Surface *readBack = nullptr;
-	if (!picture) {
-		readBack = SDL_CreateRGBSurfaceWithFormat(0, int(view.size.width), int(view.size.height), 32, SDL_PIXELFORMAT_ARGB8888);
-		if (!readBack || SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack->pixels, readBack->pitch) != 0) {
-			log::error("platform", "screenshot: the frame could not be read back: ", SDL_GetError());
-			SDL_FreeSurface(readBack);
-			return false;
+		problem = "the platform has not started";
+	} else {
+		renderFrame();
+		const Rect view = backend_->context->viewRect();
+		SDL_Surface *picture = backend_->offscreen;
+		SDL_Surface *readBack = nullptr;
+		if (!picture) {
+			readBack = SDL_CreateRGBSurfaceWithFormat(0, int(view.size.width), int(view.size.height), 32, SDL_PIXELFORMAT_ARGB8888);
+			if (!readBack || SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack->pixels, readBack->pitch) != 0) {
+				problem = std::string("the frame could not be read back: ") + SDL_GetError();
+			}
+			picture = readBack;
 		}
-		picture = readBack;
+		// Encoded whole in memory first, so that every byte of the file's write can be checked.
+		std::string png;
+		if (problem.empty() && backend::encodePng(picture, png, problem) && !writeWholeFile(p_file, png, problem)) {
+			problem = "'" + p_file.string() + "' could not be written: " + problem;
+		}
+		SDL_FreeSurface(readBack);
 	}
-	const bool saved = IMG_SavePNG(picture, p_file.c_str()) == 0;
-	if (!saved) {
-		log::error("platform", "screenshot: '", p_file.string(), "' could not be written: ", IMG_GetError());
+	if (problem.empty()) {
+		return true;
 	}
-	SDL_FreeSurface(readBack);
-	return saved;
+	if (r_error) {
+		*r_error = problem;
+	} else {
+		log::error("platform", "screenshot: ", problem);
+	}
+	return false;
 }
 
 void Platform::renderFrame() {
@@ -361,7 +371,6 @@ void Platform::shutdown() {
 	FontCache::getInstance().clear();
 	started_ = false;
 	TTF_Quit();
-	IMG_Quit();
 	SDL_Quit();
 }
 

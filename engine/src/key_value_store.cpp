@@ -4,7 +4,7 @@
 #include "directory_lock.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
-#include "file_reader.h"
+#include "engine/whole_file.h"
 
 #include <nlohmann/json.hpp>
 

@@ -39,8 +39,10 @@ public:
 	void run();
 	// Headless: one frame of exactly p_dt seconds, not drawn.
 	void stepFrame(float p_dt);
-	// Draws the current frame and writes it as a PNG; false (with a log line) on failure.
-	bool saveScreenshot(const std::filesystem::path &p_file);
+	// Draws the current frame and writes it as a PNG, checking every byte of the write; false on
+	// failure, with the reason in r_error if given, else in a log line. A file left incomplete is
+	// removed.
+	bool saveScreenshot(const std::filesystem::path &p_file, std::string *r_error = nullptr);
 	// Draws the current frame and copies its pixels, rows from the top (tests, benchmarks).
 	bool capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height);
 	// Benchmarks: draws the current frame into the view without stepping it.

@@ -1,9 +1,10 @@
-#include "file_reader.h"
+#include "engine/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -97,6 +98,41 @@ ReadResult readRegularFile(const std::filesystem::path &p_path, std::uintmax_t p
 		r_bytes.clear();
 	}
 	return result;
+}
+
+bool writeWholeFile(const std::filesystem::path &p_path, std::string_view p_bytes, std::string &r_reason) {
+	// O_NONBLOCK: a named pipe without a reader fails at once instead of waiting for one.
+	const int fd = ::open(p_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+	if (fd < 0) {
+		r_reason = std::strerror(errno);
+		return false;
+	}
+	struct stat info {};
+	const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+	int failure = 0;
+	while (!p_bytes.empty()) {
+		const ssize_t written = ::write(fd, p_bytes.data(), p_bytes.size());
+		if (written < 0 && errno == EINTR) {
+			continue;
+		}
+		if (written <= 0) {
+			failure = written < 0 ? errno : ENOSPC;
+			break;
+		}
+		p_bytes.remove_prefix(size_t(written));
+	}
+	// close() can report a delayed write error (NFS, quotas).
+	if (::close(fd) != 0 && failure == 0) {
+		failure = errno;
+	}
+	if (failure == 0) {
+		return true;
+	}
+	r_reason = std::strerror(failure);
+	if (regular) {
+		::unlink(p_path.c_str());
+	}
+	return false;
 }
 
 } // namespace engine
