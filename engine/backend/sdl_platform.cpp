@@ -286,8 +286,8 @@ bool Platform::saveScreenshot(const std::filesystem::path &p_file, std::string *
 		}
 		// Encoded whole in memory first, so that every byte of the file's write can be checked.
 		std::string png;
-		if (problem.empty() && backend::encodePng(picture, png, problem) && !writeWholeFile(p_file, png, problem)) {
-			problem = "'" + p_file.string() + "' could not be written: " + problem;
+		if (problem.empty() && backend::encodePng(picture, png, problem)) {
+			writeWholeFile(p_file, png, problem);
 		}
 		SDL_FreeSurface(readBack);
 	}
@@ -297,7 +297,7 @@ bool Platform::saveScreenshot(const std::filesystem::path &p_file, std::string *
 	if (r_error) {
 		*r_error = problem;
 	} else {
-		log::error("platform", "screenshot: ", problem);
+		log::error("platform", "screenshot: '", p_file.string(), "' could not be written (", problem, ")");
 	}
 	return false;
 }
