@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace zest {
 namespace {
@@ -16,6 +17,16 @@ bool toNumber(std::string_view p_text, double &r_value) {
 	const char *end = begin + p_text.size();
 	auto [stop, error] = std::from_chars(begin, end, r_value);
 	return error == std::errc() && stop == end && std::isfinite(r_value);
+}
+
+// A number that is also a finite float: screen coordinates and float values of the store.
+bool toFloat(std::string_view p_text, float &r_value) {
+	double number = 0;
+	if (!toNumber(p_text, number) || std::fabs(number) > double(std::numeric_limits<float>::max())) {
+		return false;
+	}
+	r_value = float(number);
+	return true;
 }
 
 bool toInteger(std::string_view p_text, std::int64_t &r_value) {
@@ -52,13 +63,8 @@ std::string parseCommand(const std::vector<std::string_view> &p_words, ScriptCom
 	const size_t arguments = p_words.size() - 1;
 	auto usage = [](const char *p_form) { return std::string("usage: ") + p_form; };
 	auto point = [&](size_t p_first) {
-		double x = 0, y = 0;
-		if (!toNumber(p_words[p_first], x) || !toNumber(p_words[p_first + 1], y)) {
-			return false;
-		}
 		r_command.atPoint = true;
-		r_command.point = {float(x), float(y)};
-		return true;
+		return toFloat(p_words[p_first], r_command.point.x) && toFloat(p_words[p_first + 1], r_command.point.y);
 	};
 	if (name == "wait") {
 		double seconds = 0;
@@ -130,8 +136,11 @@ std::string parseCommand(const std::vector<std::string_view> &p_words, ScriptCom
 		} else if (type == "bool" && (text == "true" || text == "false" || text == "1" || text == "0")) {
 			r_command.valueType = ScriptValueType::Bool;
 			r_command.value = text == "true" || text == "1" ? 1 : 0;
-		} else if ((type == "float" || type == "double") && toNumber(text, number)) {
-			r_command.valueType = type == "float" ? ScriptValueType::Float : ScriptValueType::Double;
+		} else if (float single = 0; type == "float" && toFloat(text, single)) {
+			r_command.valueType = ScriptValueType::Float;
+			r_command.value = single;
+		} else if (type == "double" && toNumber(text, number)) {
+			r_command.valueType = ScriptValueType::Double;
 			r_command.value = number;
 		} else {
 			return usage("set KEY int|bool|float|double VALUE");
@@ -162,9 +171,10 @@ std::string quotedWord(std::string_view p_word) {
 	size_t characters = 0;
 	size_t cut = 0;
 	while (cut < p_word.size() && characters < kQuotedCharacters) {
-		++cut;
-		// Continuation bytes belong to the character before them.
-		while (cut < p_word.size() && (static_cast<unsigned char>(p_word[cut]) & 0xC0) == 0x80) {
+		const unsigned char lead = static_cast<unsigned char>(p_word[cut++]);
+		// A UTF-8 sequence is whole or not cut; a run of stray continuation bytes is no character.
+		size_t continuation = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+		while (continuation-- > 0 && cut < p_word.size() && (static_cast<unsigned char>(p_word[cut]) & 0xC0) == 0x80) {
 			++cut;
 		}
 		++characters;
