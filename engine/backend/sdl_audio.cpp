@@ -163,7 +163,21 @@ struct AudioPlayer::Device {
 };
 
 void AudioPlayer::openDevice() {
-	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+	// The sound system's own libraries print their complaints (no card, no sound server) while a
+	// device opens; caught, they reach the log as one line.
+	std::string said;
+	auto quietly = [&said](auto p_call) {
+		int result = 0;
+		said += captureStandardError([&] { result = p_call(); });
+		return result;
+	};
+	auto reportLibraries = [&said] {
+		if (const std::string summary = summariseLibraryOutput(said); !summary.empty()) {
+			log::info(tag, "the sound libraries said: ", summary);
+		}
+	};
+	if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
+		reportLibraries();
 		log::warn(tag, "no audio device could be opened (", SDL_GetError(), "); the game runs without sound");
 		return;
 	}
@@ -172,7 +186,9 @@ void AudioPlayer::openDevice() {
 	if (!mixerInitialised) {
 		log::debug(tag, "no MP3 decoder (", Mix_GetError(), ")");
 	}
-	if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames) != 0) {
+	const int opened = quietly([] { return Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames); });
+	reportLibraries();
+	if (opened != 0) {
 		log::warn(tag, "no audio device could be opened (", Mix_GetError(), "); the game runs without sound");
 		if (mixerInitialised) {
 			Mix_Quit();

@@ -33,6 +33,19 @@ private:
 // Keys other than Back reach the game as 1000 + their scancode, so none can be mistaken for it.
 constexpr int kOtherKeyBase = 1000;
 
+// SDL's own messages go through the game's one log.
+void forwardSdlLog(void *, int, SDL_LogPriority p_priority, const char *p_message) {
+	LogLevel level = LogLevel::Error;
+	if (p_priority <= SDL_LOG_PRIORITY_DEBUG) {
+		level = LogLevel::Debug;
+	} else if (p_priority == SDL_LOG_PRIORITY_INFO) {
+		level = LogLevel::Info;
+	} else if (p_priority == SDL_LOG_PRIORITY_WARN) {
+		level = LogLevel::Warning;
+	}
+	log::write(level, "sdl", p_message ? p_message : "");
+}
+
 } // namespace
 
 struct Platform::Backend {
@@ -58,6 +71,7 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	options_ = p_options;
 	application_ = &p_application;
 	backend_ = std::make_unique<Backend>();
+	SDL_LogSetOutputFunction(forwardSdlLog, nullptr);
 	// First, so that a second game on the same data directory stops before it shows anything.
 	if (!KeyValueStore::getInstance().open(KeyValueStore::defaultDirectory(options_.dataDirectory))) {
 		return false;
