@@ -6,8 +6,16 @@
 #include "engine/random.h"
 #include "engine/scene_director.h"
 #include "script_runner.h"
-#include "showcase_app.h"
+#include "game/game_scene.h"
+#include "scenes/credit_scene.h"
+#include "scenes/end_scene.h"
+#include "scenes/hello_world.h"
+#include "scenes/score_scene.h"
+#include "scenes/splash.h"
+#include "tutorial/tutorial_scene.h"
+#include "game_app.h"
 #include "showcase_scene.h"
+#include "utils.h"
 
 #include <filesystem>
 #include <iostream>
@@ -51,7 +59,15 @@ std::filesystem::path findAssets(const std::filesystem::path &p_requested) {
 AutomationHooks automationHooks() {
 	AutomationHooks hooks;
 	hooks.scenes["showcase"] = [] { return ShowcaseScene::createScene(); };
-	hooks.sceneNumber = [] { return 0; };
+	hooks.scenes["splash"] = [] { return Splash::createScene(); };
+	hooks.scenes["menu"] = [] { return HelloWorld::createScene(); };
+	hooks.scenes["end"] = [] { return EndScene::createScene(); };
+	hooks.scenes["scores"] = [] { return ScoreScene::createScene(); };
+	hooks.scenes["credits"] = [] { return CreditScene::createScene(); };
+	hooks.scenes["tutorial"] = [] { return TutorialScene::createScene(); };
+	hooks.scenes["game-new"] = [] { return GameScene::createScene(true); };
+	hooks.scenes["game-continue"] = [] { return GameScene::createScene(false); };
+	hooks.sceneNumber = [] { return Utils::getSceneNumber(); };
 	return hooks;
 }
 
@@ -85,7 +101,7 @@ int runLauncher(const std::vector<std::string> &p_arguments) {
 	platformOptions.assetRoot = findAssets(options.assetRoot);
 	engine::log::debug("launcher", "assets from ", platformOptions.assetRoot.string());
 
-	auto application = std::make_unique<ShowcaseApp>();
+	std::unique_ptr<engine::Application> application = startUpEntry();
 	engine::Platform &platform = engine::Platform::getInstance();
 	if (!platform.start(platformOptions, *application)) {
 		platform.shutdown();

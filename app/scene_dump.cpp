@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 namespace zest {
 namespace {
@@ -21,8 +22,23 @@ double tidy(double p_value) {
 	if (!std::isfinite(p_value)) {
 		return 0;
 	}
-	const double rounded = std::round(p_value * 1e6) / 1e6;
+	// Large values need no rounding, and scaling them could overflow.
+	const double rounded = std::fabs(p_value) < 1e12 ? std::round(p_value * 1e6) / 1e6 : p_value;
 	return rounded == 0 ? 0 : rounded;
+}
+
+// Whole numbers are written as integers ("4000", not "4000.0"), whoever wrote them.
+void wholeNumbersAsIntegers(json &r_value) {
+	if (r_value.is_number_float()) {
+		const double value = r_value.get<double>();
+		if (value == std::trunc(value) && std::fabs(value) < 9e18) {
+			r_value = static_cast<std::int64_t>(value);
+		}
+	} else if (r_value.is_structured()) {
+		for (json &element : r_value) {
+			wholeNumbersAsIntegers(element);
+		}
+	}
 }
 
 json pair(float p_a, float p_b) { return json::array({tidy(p_a), tidy(p_b)}); }
@@ -101,7 +117,9 @@ engine::Node *findIn(engine::Node &p_node, const std::string &p_name) {
 
 std::string dumpNode(engine::Node &p_node) {
 	engine::Affine parentWorld = p_node.getParent() ? p_node.getParent()->nodeToWorldTransform() : engine::Affine::identity();
-	return describe(p_node, parentWorld).dump(1, '\t');
+	json node = describe(p_node, parentWorld);
+	wholeNumbersAsIntegers(node);
+	return node.dump(1, '\t');
 }
 
 std::string dumpRunningScene(int p_sceneNumber) {
@@ -117,6 +135,7 @@ std::string dumpRunningScene(int p_sceneNumber) {
 	};
 	engine::Scene *scene = director.getRunningScene();
 	dump["scene"] = scene ? describe(*scene, engine::Affine::identity()) : json(nullptr);
+	wholeNumbersAsIntegers(dump);
 	return dump.dump(1, '\t') + "\n";
 }
 

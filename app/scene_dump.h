@@ -1,5 +1,6 @@
 // The automation dump: the running scene tree and the engine's recorded state as JSON.
-// Field names and units are stable; checks outside the code read them.
+// Field names and units are stable; checks outside the code read them. Numbers are rounded
+// to a millionth, and whole ones are written as integers.
 #pragma once
 
 #include <string>

@@ -136,7 +136,10 @@ std::string parseCommand(const std::vector<std::string_view> &p_words, ScriptCom
 		} else if (type == "bool" && (text == "true" || text == "false" || text == "1" || text == "0")) {
 			r_command.valueType = ScriptValueType::Bool;
 			r_command.value = text == "true" || text == "1" ? 1 : 0;
-		} else if (float single = 0; type == "float" && toFloat(text, single)) {
+		} else if (float single = 0; type == "float" && toNumber(text, number)) {
+			if (!toFloat(text, single)) {
+				return usage("set KEY float VALUE (VALUE from -3.4e38 to 3.4e38)");
+			}
 			r_command.valueType = ScriptValueType::Float;
 			r_command.value = single;
 		} else if (type == "double" && toNumber(text, number)) {

@@ -98,7 +98,7 @@ void CallBack::onProgress(Node *, float) {
 
 RefPtr<RemoveSelf> RemoveSelf::create() { return RefPtr<RemoveSelf>(new RemoveSelf()); }
 
-void RemoveSelf::onProgress(Node *p_target, float) { p_target->removeFromParent(); }
+void RemoveSelf::onProgress(Node *p_target, float) { p_target->removeFromParentByOwnAction(); }
 
 RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> p_steps) {
 	return create(std::vector<RefPtr<Action>>(p_steps));
@@ -121,7 +121,7 @@ double Sequence::advanceBy(Node *p_target, double p_dt) {
 	double remaining = p_dt;
 	while (current_ < steps_.size()) {
 		const double left = steps_[current_]->advance(p_target, remaining);
-		// A step may have stopped us (remove-self, stopAllActions) while it ran.
+		// A step may have stopped us (stopAllActions, a plain removal) while it ran.
 		if (isDone()) {
 			return -1;
 		}

@@ -88,26 +88,37 @@ void Button::setTitleColor(Color3B p_color) {
 
 bool Button::acceptsTouches() const { return touchEnabled_ && enabled_ && isRunning() && isVisibleInTree(); }
 
+void Button::setPressedActionEnabled(bool p_on) {
+	zoomOnPress_ = p_on;
+	applyZoom(pressed_ && zoomOnPress_);
+}
+
 void Button::setPressed(bool p_pressed) {
-	if (pressed_ == p_pressed) {
-		return;
-	}
 	pressed_ = p_pressed;
-	if (!zoomOnPress_) {
+	applyZoom(pressed_ && zoomOnPress_);
+}
+
+// The zoom is undone from the scale saved when it was applied, whatever switched it, so
+// the button always gets its own scale back.
+void Button::applyZoom(bool p_zoomed) {
+	if (zoomed_ == p_zoomed) {
 		return;
 	}
-	if (p_pressed) {
-		scaleBeforePressX_ = getScaleX();
-		scaleBeforePressY_ = getScaleY();
-		setScaleX(scaleBeforePressX_ * kPressZoom);
-		setScaleY(scaleBeforePressY_ * kPressZoom);
+	zoomed_ = p_zoomed;
+	if (p_zoomed) {
+		scaleBeforeZoomX_ = getScaleX();
+		scaleBeforeZoomY_ = getScaleY();
+		setScaleX(scaleBeforeZoomX_ * kPressZoom);
+		setScaleY(scaleBeforeZoomY_ * kPressZoom);
 	} else {
-		setScaleX(scaleBeforePressX_);
-		setScaleY(scaleBeforePressY_);
+		setScaleX(scaleBeforeZoomX_);
+		setScaleY(scaleBeforeZoomY_);
 	}
 }
 
-void Button::report(TouchPhase p_phase) {
+void Button::report(TouchPhase p_phase, const Touch &p_touch) {
+	touchBegan_ = p_touch.startLocation;
+	touchNow_ = p_touch.location;
 	if (listener_) {
 		// Held by the caller's reference: the listener may remove this button or replace the scene.
 		Listener listener = listener_;
@@ -115,19 +126,16 @@ void Button::report(TouchPhase p_phase) {
 	}
 }
 
-void Button::touchBegan() {
+void Button::touchBegan(const Touch &p_touch) {
 	setPressed(true);
-	report(TouchPhase::Began);
+	report(TouchPhase::Began, p_touch);
 }
 
-void Button::touchMoved(bool p_inside) {
-	(void)p_inside;
-	report(TouchPhase::Moved);
-}
+void Button::touchMoved(const Touch &p_touch) { report(TouchPhase::Moved, p_touch); }
 
-void Button::touchEnded(bool p_inside) {
+void Button::touchEnded(const Touch &p_touch, bool p_inside) {
 	setPressed(false);
-	report(p_inside ? TouchPhase::Ended : TouchPhase::Cancelled);
+	report(p_inside ? TouchPhase::Ended : TouchPhase::Cancelled, p_touch);
 }
 
 Texture *Button::currentTexture() const {
@@ -151,7 +159,7 @@ void Button::draw(RenderContext &p_context, const Affine &p_world) {
 		p_context.drawTexture(*texture, source, {{0, 0}, getContentSize()}, p_world, tint4);
 	}
 	if (title_ && !title_->getString().empty()) {
-		title_->drawText(p_context, p_world * title_->nodeToParentTransform(), tint4);
+		title_->drawText(p_context, p_world * title_->nodeToParentTransform(), {255, 255, 255, tint4.a});
 	}
 }
 

@@ -8,11 +8,16 @@
 
 namespace engine {
 
-RefPtr<FadeTransition> FadeTransition::create(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds) {
+RefPtr<FadeTransition> FadeTransition::create(
+		RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds, float p_startBlackness) {
 	RefPtr<FadeTransition> fade(new FadeTransition());
+	const double half = std::max(0.0f, p_seconds) / 2.0;
+	const double black = std::clamp(double(p_startBlackness), 0.0, 1.0);
+	fade->duration_ = 2 * half;
+	// The point of the timeline where blackness() gives the darkness to start from.
+	fade->elapsed_ = p_outgoing ? black * half : 2 * half - black * half;
 	fade->outgoing_ = std::move(p_outgoing);
 	fade->incoming_ = std::move(p_incoming);
-	fade->duration_ = std::max(0.0f, p_seconds);
 	return fade;
 }
 

@@ -1,6 +1,7 @@
 // FadeTransition: the scene the director runs while it fades from one scene to another
 // through black. It holds both scenes (which the director keeps entered, so both step) and
-// has no children of its own.
+// has no children of its own. A fade may start part-way, at a darkness reached by the fade
+// it replaces; without an outgoing scene it only brightens towards the incoming one.
 #pragma once
 
 #include "engine/scene.h"
@@ -11,7 +12,10 @@ class RenderContext;
 
 class FadeTransition : public Scene {
 public:
-	static RefPtr<FadeTransition> create(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds);
+	// p_seconds is the length of a whole fade; it starts where the black is
+	// p_startBlackness (0 to 1): darkening from there, or with no outgoing scene, brightening.
+	static RefPtr<FadeTransition> create(
+			RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds, float p_startBlackness = 0);
 	const char *typeName() const override { return "FadeTransition"; }
 
 	Scene *outgoing() const { return outgoing_.get(); }

@@ -89,7 +89,7 @@ void InputDispatcher::touchDown(Vec2 p_point) {
 
 	if (RefPtr<Button> button = buttonAt(p_point)) {
 		button_ = button;
-		button->touchBegan();
+		button->touchBegan(touch_);
 		return;
 	}
 
@@ -137,7 +137,7 @@ void InputDispatcher::touchMove(Vec2 p_point) {
 	}
 	touch_.location = p_point;
 	if (RefPtr<Button> button = button_) {
-		button->touchMoved(button->isRunning() && button->hitTest(p_point));
+		button->touchMoved(touch_);
 		return;
 	}
 	tellClaims(claims_, &TouchListener::onMoved);
@@ -160,7 +160,8 @@ void InputDispatcher::endTouch(const Vec2 *p_releasedAt) {
 		touch_.location = *p_releasedAt;
 	}
 	if (RefPtr<Button> button = std::move(button_)) {
-		button->touchEnded(p_releasedAt && button->isRunning() && button->isVisibleInTree() && button->hitTest(*p_releasedAt));
+		button->touchEnded(
+				touch_, p_releasedAt && button->isRunning() && button->isVisibleInTree() && button->hitTest(*p_releasedAt));
 		return;
 	}
 	std::vector<Claim> claims = std::move(claims_);

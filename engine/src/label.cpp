@@ -63,9 +63,11 @@ void Label::setString(std::string_view p_text) {
 }
 
 void Label::setFont(std::string_view p_fontFile, float p_fontSize) {
-	fontFile_ = p_fontFile;
-	fontSize_ = p_fontSize;
-	relayout();
+	if (fontFile_ != p_fontFile || fontSize_ != p_fontSize) {
+		fontFile_ = p_fontFile;
+		fontSize_ = p_fontSize;
+		relayout();
+	}
 }
 
 void Label::setTextColor(Color4B p_color) {
@@ -76,14 +78,24 @@ void Label::setTextColor(Color4B p_color) {
 }
 
 void Label::enableOutline(Color4B p_color, int p_width) {
-	outlineColor_ = p_color;
-	outlineWidth_ = std::max(0, p_width);
-	relayout();
+	const int width = std::max(0, p_width);
+	if (!(outlineColor_ == p_color)) {
+		outlineColor_ = p_color;
+		textureStale_ = true;
+	}
+	// Only the width changes the measures.
+	if (outlineWidth_ != width) {
+		outlineWidth_ = width;
+		relayout();
+	}
 }
 
 void Label::setMaxLineWidth(float p_width) {
-	maxLineWidth_ = std::max(0.0f, p_width);
-	relayout();
+	const float width = std::max(0.0f, p_width);
+	if (maxLineWidth_ != width) {
+		maxLineWidth_ = width;
+		relayout();
+	}
 }
 
 void Label::setAlignment(TextAlignment p_alignment) {
@@ -94,6 +106,7 @@ void Label::setAlignment(TextAlignment p_alignment) {
 }
 
 void Label::relayout() {
+	++layouts_;
 	textureStale_ = true;
 	lines_.clear();
 	lineWidths_.clear();
@@ -164,6 +177,7 @@ Texture *Label::getTextTexture() {
 					alignment_ == TextAlignment::Center ? backend::TextAlign::Center
 					: alignment_ == TextAlignment::Right ? backend::TextAlign::Right
 														 : backend::TextAlign::Left};
+			++pictures_;
 			if (backend::Image *image = backend::renderText(font, outlineFont, layout, textColor_, outlineColor_)) {
 				texture_ = RefPtr<Texture>(new Texture("(text)", image, false));
 			}

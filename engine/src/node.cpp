@@ -126,7 +126,20 @@ void Node::removeFromParent() {
 void Node::removeChild(Node *p_child) {
 	for (size_t i = 0; i < children_.size(); ++i) {
 		if (children_[i].get() == p_child) {
-			detachChild(i, true);
+			detachChild(i, nullptr);
+			return;
+		}
+	}
+}
+
+void Node::removeFromParentByOwnAction() {
+	if (!parent_) {
+		return;
+	}
+	const auto &siblings = parent_->children_;
+	for (size_t i = 0; i < siblings.size(); ++i) {
+		if (siblings[i].get() == this) {
+			parent_->detachChild(i, steppingAction_);
 			return;
 		}
 	}
@@ -134,27 +147,30 @@ void Node::removeChild(Node *p_child) {
 
 void Node::removeAllChildren() {
 	while (!children_.empty()) {
-		detachChild(children_.size() - 1, true);
+		detachChild(children_.size() - 1, nullptr);
 	}
 }
 
-void Node::detachChild(size_t p_index, bool p_cleanup) {
+void Node::detachChild(size_t p_index, const Action *p_spared) {
 	RefPtr<Node> child = children_[p_index];
 	if (child->running_) {
 		child->onExit();
 	}
-	if (p_cleanup) {
-		child->cleanup();
-	}
+	child->cleanup(p_spared);
 	child->parent_ = nullptr;
 	children_.erase(children_.begin() + std::ptrdiff_t(p_index));
 }
 
-void Node::cleanup() {
-	stopAllActions();
+void Node::cleanup(const Action *p_spared) {
+	stopActionsExcept(p_spared);
 	unscheduleUpdate();
+	// Listeners often hold their own node; dropping them here breaks that cycle. The input
+	// dispatcher calls a copy, so one that is running now finishes safely.
+	touchListeners_.clear();
+	keyListeners_.clear();
+	onCleanup();
 	for (auto &child : children_) {
-		child->cleanup();
+		child->cleanup(nullptr);
 	}
 }
 
@@ -242,12 +258,16 @@ Action *Node::runAction(const RefPtr<Action> &p_action) {
 	return p_action.get();
 }
 
-void Node::stopAllActions() {
+void Node::stopAllActions() { stopActionsExcept(nullptr); }
+
+void Node::stopActionsExcept(const Action *p_spared) {
 	for (auto &action : actions_) {
-		action->stop();
+		if (action.get() != p_spared) {
+			action->stop();
+		}
 	}
 	if (!steppingActions_) {
-		actions_.clear();
+		compactActions();
 	}
 }
 
@@ -284,8 +304,15 @@ void Node::stepActions(double p_dt, uint64_t p_stepSerial) {
 		if (action->isDone() || action->startSerial == p_stepSerial) {
 			continue;
 		}
+		steppingAction_ = action.get();
 		action->advance(this, p_dt);
-		if (!running_ || paused_) {
+		steppingAction_ = nullptr;
+		if (!running_) {
+			// Left the tree during this step (remove-self spares its own sequence until now).
+			action->stop();
+			break;
+		}
+		if (paused_) {
 			break;
 		}
 	}

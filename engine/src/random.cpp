@@ -33,7 +33,12 @@ void seed(uint64_t p_seed) {
 void unseed() { g_isSeeded = false; }
 bool isSeeded() { return g_isSeeded; }
 
-float zeroToOne() { return float(double(next()) / 4294967296.0); }
-float minusOneToOne() { return float(double(next()) / 4294967295.0 * 2.0 - 1.0); }
+float zeroToOne() { return zeroToOneFrom(next()); }
+float minusOneToOne() { return minusOneToOneFrom(next()); }
+
+// The top 24 bits, which a float holds exactly: dividing all 32 would round the top values up to 1.
+float zeroToOneFrom(uint32_t p_value) { return float(p_value >> 8) * 0x1p-24f; }
+// Both ends are exact in float, so rounding cannot leave the range.
+float minusOneToOneFrom(uint32_t p_value) { return float(double(p_value) / 4294967295.0 * 2.0 - 1.0); }
 
 } // namespace engine::random

@@ -92,16 +92,16 @@ void SceneDirector::retire(const RefPtr<Scene> &p_scene) {
 		if (p_scene->isRunning()) {
 			p_scene->onExit();
 		}
-		p_scene->cleanup();
+		p_scene->cleanup(nullptr);
 	}
 }
 
-void SceneDirector::beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds) {
+void SceneDirector::beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds, float p_startBlackness) {
 	input_.reset();
 	if (!p_incoming->isRunning()) {
 		p_incoming->onEnter();
 	}
-	fade_ = FadeTransition::create(std::move(p_outgoing), std::move(p_incoming), p_seconds);
+	fade_ = FadeTransition::create(std::move(p_outgoing), std::move(p_incoming), p_seconds, p_startBlackness);
 	running_ = fade_;
 }
 
@@ -118,26 +118,30 @@ void SceneDirector::applyPending() {
 	RefPtr<Scene> next = std::move(pending_);
 	const float seconds = pendingFade_;
 	RefPtr<Scene> current;
+	float blackness = 0;
 	if (fade_) {
-		// A new request during a fade wins: keep whichever scene is on screen now as the one
-		// to fade from, and drop the other.
+		// A new request during a fade wins: the scene on screen now is the one to fade from,
+		// from the darkness reached, so nothing jumps; the other is dropped unless it is wanted.
 		RefPtr<FadeTransition> fade = std::move(fade_);
+		blackness = fade->blackness();
+		RefPtr<Scene> other;
 		if (fade->showsIncoming()) {
-			retire(fade->takeOutgoing());
 			current = fade->takeIncoming();
+			other = fade->takeOutgoing();
 		} else {
-			retire(fade->takeIncoming());
 			current = fade->takeOutgoing();
+			other = fade->takeIncoming();
+		}
+		if (other != next) {
+			retire(other);
 		}
 	} else {
 		current = running_;
 	}
-	if (current == next) {
-		running_ = current;
-		return;
-	}
 	if (seconds <= 0 || !current) {
-		retire(current);
+		if (current != next) {
+			retire(current);
+		}
 		input_.reset();
 		running_ = next;
 		if (!running_->isRunning()) {
@@ -145,7 +149,16 @@ void SceneDirector::applyPending() {
 		}
 		return;
 	}
-	beginFade(std::move(current), std::move(next), seconds);
+	if (current == next) {
+		if (blackness > 0) {
+			// Asked back for the scene on screen: brighten again from where the fade was.
+			beginFade(nullptr, std::move(next), seconds, blackness);
+		} else {
+			running_ = current;
+		}
+		return;
+	}
+	beginFade(std::move(current), std::move(next), seconds, blackness);
 }
 
 void SceneDirector::startAnimation() {

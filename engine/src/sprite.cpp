@@ -22,6 +22,10 @@ bool Sprite::init(std::string_view p_imageName) {
 }
 
 void Sprite::setTexture(std::string_view p_imageName) {
+	if (p_imageName.empty()) {
+		texture_.reset();
+		return;
+	}
 	texture_ = TextureCache::getInstance().addImage(p_imageName);
 	setContentSize({float(texture_->getWidth()), float(texture_->getHeight())});
 }

@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 using zest::testing::GameRunTest;
 
 namespace {
@@ -62,6 +67,8 @@ TEST_F(AutomationTest, ScriptErrorsEndTheRunWithStatusTwoNamingTheLine) {
 			{"bad argument", "wait soon\n", "script.txt:1: usage: wait SECONDS"},
 			{"unknown scene", "scene nowhere\n", "script.txt:1: unknown scene 'nowhere'"},
 			{"unwritable output", "dump no/such/folder/dump.json\n", "script.txt:1: cannot write"},
+			{"float out of range", "set reputation float 12.5\nset reputation float -1e300\n",
+					"script.txt:2: usage: set KEY float VALUE"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -72,6 +79,29 @@ TEST_F(AutomationTest, ScriptErrorsEndTheRunWithStatusTwoNamingTheLine) {
 	const auto missing = runWith("--headless --data-dir data --script no-such-script.txt");
 	EXPECT_EQ(missing.status, 2);
 	EXPECT_NE(missing.errors.find("no-such-script.txt: cannot read the script"), std::string::npos) << missing.errors;
+}
+
+TEST_F(AutomationTest, DumpsWriteWholeNumbersAsIntegers) {
+	ASSERT_EQ(runScript("scene showcase\ntap play\nframes 30\ndump dump.json\n", "--seed 42 --size 480x320").status, 0);
+	const std::string text = read(file("dump.json"));
+	const nlohmann::json dump = nlohmann::json::parse(text);
+	int integers = 0;
+	std::vector<std::string> wholeFloats;
+	std::function<void(const nlohmann::json &, const std::string &)> walk = [&](const nlohmann::json &p_value,
+																				   const std::string &p_where) {
+		if (p_value.is_number_float() && p_value.get<double>() == std::trunc(p_value.get<double>())) {
+			wholeFloats.push_back(p_where + " = " + p_value.dump());
+		}
+		integers += p_value.is_number_integer();
+		for (auto it = p_value.begin(); p_value.is_structured() && it != p_value.end(); ++it) {
+			walk(*it, p_where + "/" + (p_value.is_object() ? it.key() : "#"));
+		}
+	};
+	walk(dump, "");
+	EXPECT_TRUE(wholeFloats.empty()) << wholeFloats.front() << " and " << wholeFloats.size() - 1 << " more";
+	EXPECT_GT(integers, 100);
+	EXPECT_NE(text.find("\"visibleSize\": [\n\t\t480,"), std::string::npos);
+	EXPECT_NE(text.find("\"taps\": 1\n"), std::string::npos);
 }
 
 TEST_F(AutomationTest, HoldsDragsAndTheBackgroundReachTheGame) {

@@ -95,7 +95,7 @@ TEST_F(ReliabilityTest, AScriptThatIsNoFileAndHostileWordsGiveOneShortLine) {
 		const auto run = runScript("scene showcase\n" + line + "\n");
 		EXPECT_EQ(run.status, 2);
 		EXPECT_EQ(lineCount(run.errors), 1u);
-		EXPECT_LT(run.errors.size(), 200u) << run.errors.substr(0, 300);
+		EXPECT_LT(run.errors.size(), 400u) << run.errors.substr(0, 500);
 		EXPECT_NE(run.errors.find("'" + std::string(80, 'x') + "\xE2\x80\xA6'"), std::string::npos) << run.errors.substr(0, 300);
 	}
 

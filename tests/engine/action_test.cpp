@@ -3,6 +3,8 @@
 #include "engine/action.h"
 #include "engine/sprite.h"
 
+#include <functional>
+
 using namespace engine;
 using engine::testing::EngineTest;
 using engine::testing::kFrame;
@@ -104,6 +106,61 @@ TEST_F(ActionTest, RemoveSelfEndsTheNodesOtherActions) {
 	frames(240);
 	EXPECT_FALSE(laterCallBack);
 	EXPECT_FLOAT_EQ(raw->getPositionX(), stoppedAt);
+}
+
+TEST_F(ActionTest, StepsAfterARemoveSelfStillRunInThatFrameFlatOrNested) {
+	struct Case {
+		const char *what;
+		std::function<RefPtr<Action>(std::function<void()>)> build;
+	};
+	// Each form reaches remove-self on the frame that crosses 0.5 s, with 1/120 s left over.
+	const Case cases[] = {
+			{"flat", [](auto p_call) {
+				 return Sequence::create({MoveTo::create(0.5, {50, 0}), RemoveSelf::create(), CallBack::create(p_call),
+						 MoveBy::create(1.0, {0, 120})});
+			 }},
+			{"remove-self nested, call-back outside", [](auto p_call) {
+				 return Sequence::create({Sequence::create({MoveTo::create(0.5, {50, 0}), RemoveSelf::create()}),
+						 CallBack::create(p_call), MoveBy::create(1.0, {0, 120})});
+			 }},
+			{"both nested deeper", [](auto p_call) {
+				 return Sequence::create({MoveTo::create(0.5, {50, 0}),
+						 Sequence::create({Sequence::create({RemoveSelf::create()}), CallBack::create(p_call)}),
+						 Sequence::create({MoveBy::create(1.0, {0, 120})})});
+			 }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		RefPtr<Node> target = Node::create();
+		scene->addChild(target);
+		int calls = 0;
+		Node *parentAtCall = scene.get();
+		target->runAction(c.build([&] {
+			++calls;
+			parentAtCall = target->getParent();
+		}));
+		frames(29);
+		EXPECT_EQ(target->getParent(), scene.get());
+		frames(1, 1.0f / 40.0f);
+		EXPECT_EQ(calls, 1);
+		EXPECT_EQ(parentAtCall, nullptr) << "the call-back runs after the removal";
+		EXPECT_EQ(target->getParent(), nullptr);
+		EXPECT_NEAR(target->getPositionY(), 1, 1e-3) << "the move after it took the time left over";
+		frames(60);
+		EXPECT_EQ(calls, 1);
+		EXPECT_NEAR(target->getPositionY(), 1, 1e-3) << "a node out of the tree is not stepped";
+		EXPECT_EQ(target->getNumberOfRunningActions(), 0u);
+		EXPECT_EQ(target->referenceCount(), 1u) << "the node holds nothing that holds it";
+	}
+}
+
+TEST_F(ActionTest, APlainRemovalStillEndsTheSequenceItRunsIn) {
+	int calls = 0;
+	node->runAction(Sequence::create({CallBack::create([&] { node->removeFromParent(); }),
+			CallBack::create([&] { ++calls; })}));
+	frames(2);
+	EXPECT_EQ(node->getParent(), nullptr);
+	EXPECT_EQ(calls, 0);
 }
 
 TEST_F(ActionTest, ActionsStartedFromACallBackBeginWithTheNextFrame) {

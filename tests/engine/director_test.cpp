@@ -1,10 +1,18 @@
 #include "engine_fixture.h"
 
 #include "engine/action.h"
+#include "engine/application.h"
 #include "engine/key_value_store.h"
+#include "engine/platform.h"
+#include "engine/render_context.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -56,6 +64,74 @@ TEST_F(DirectorTest, ALaterRequestDuringAFadeWins) {
 	EXPECT_FALSE(second->isRunning());
 	EXPECT_FALSE(first->isRunning());
 	EXPECT_EQ(second->referenceCount(), 1u) << "only the test still holds the dropped scene";
+}
+
+// What a frame shows: the marker of the scene drawn, and the black laid over it.
+struct ScreenRecorder : RenderContext {
+	char shown = '-';
+	int black = 0;
+	void drawTexture(Texture &, const Rect &, const Rect &, const Affine &, Color4B) override {}
+	void drawBatch(Texture &, const BatchVertex *, int) override {}
+	void fillRect(const Rect &, const Affine &, Color4B) override {}
+	void fillView(Color4B p_color) override { black = p_color.a; }
+	Rect viewRect() const override { return {{0, 0}, {480, 320}}; }
+};
+
+struct MarkedScene : Scene {
+	char mark;
+	explicit MarkedScene(char p_mark) : mark(p_mark) {}
+	void draw(RenderContext &p_context, const Affine &) override { static_cast<ScreenRecorder &>(p_context).shown = mark; }
+};
+
+TEST_F(DirectorTest, ALaterRequestDuringAFadeGoesOnFromTheDarknessReached) {
+	struct Case {
+		const char *what;
+		int framesBefore; // into a 1 s fade from A to B; 15 and 45 are both half dark
+		char next;
+		float seconds;
+		const char *shownInTurn; // the scenes on screen, each once in the order they appear
+		int framesAfter;         // until the fade ends
+	};
+	const Case cases[] = {
+			{"towards a third scene, first half", 15, 'C', 2.0f, "AC", 90},
+			{"towards a third scene, second half", 45, 'C', 1.0f, "ABC", 45},
+			{"towards the scene fading in", 15, 'B', 2.0f, "AB", 90},
+			{"back to the scene on screen", 15, 'A', 1.0f, "A", 15},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		RefPtr<MarkedScene> scenes[3] = {RefPtr<MarkedScene>(new MarkedScene('A')),
+				RefPtr<MarkedScene>(new MarkedScene('B')), RefPtr<MarkedScene>(new MarkedScene('C'))};
+		director().replaceSceneNow(scenes[0]);
+		director().replaceScene(scenes[1], 1.0f);
+		std::string shownInTurn;
+		int lastBlack = 0;
+		int biggestStep = 0;
+		auto frame = [&] {
+			director().runFrame(kFrame, nullptr);
+			ScreenRecorder screen;
+			director().drawFrame(screen);
+			if (shownInTurn.empty() || shownInTurn.back() != screen.shown) shownInTurn += screen.shown;
+			biggestStep = std::max(biggestStep, std::abs(screen.black - lastBlack));
+			lastBlack = screen.black;
+		};
+		for (int i = 0; i < c.framesBefore; ++i) frame();
+		EXPECT_NEAR(lastBlack, 128, 5);
+		director().replaceScene(scenes[c.next - 'A'], c.seconds);
+		int framesAfter = 0;
+		do {
+			frame();
+			++framesAfter;
+		} while (director().isTransitionRunning() && framesAfter < 1000);
+		EXPECT_EQ(shownInTurn, c.shownInTurn);
+		EXPECT_LE(biggestStep, 9) << "no jump in the darkness";
+		EXPECT_EQ(lastBlack, 0);
+		EXPECT_NEAR(framesAfter, c.framesAfter, 1) << "the later request's length from where the darkness was";
+		EXPECT_EQ(director().getRunningScene(), scenes[c.next - 'A'].get());
+		for (const auto &scene : scenes) {
+			EXPECT_EQ(scene->isRunning(), scene->mark == c.next) << scene->mark;
+		}
+	}
 }
 
 TEST_F(DirectorTest, TwoRequestsInOneFrameKeepTheLater) {
@@ -128,10 +204,62 @@ TEST_F(DirectorTest, ASaveOfSeveralFlushesInAFrameReachesTheDiskOnceWhenTheFrame
 	store.flush();
 }
 
-TEST_F(DirectorTest, EndingFinishesTheFrame) {
-	runNewScene();
-	director().end();
-	EXPECT_TRUE(director().isEnding());
+TEST_F(DirectorTest, EndingFinishesTheFrameFlushesTheStoreAndReturnsFromTheLoop) {
+	// Ends on its third frame, then writes the store; the one updated after it writes too.
+	struct Ender : Node {
+		int frame = 0;
+		int drawnOnFrame = 0;
+		void update(float) override {
+			++frame;
+			if (frame == 3 || frame == 300) { // the second is only there so that a fault cannot hang the test
+				SceneDirector::getInstance().end();
+				KeyValueStore::getInstance().setInteger("endedOnFrame", frame);
+			}
+		}
+		void draw(RenderContext &, const Affine &) override { drawnOnFrame = frame; }
+	};
+	struct Later : Node {
+		void update(float) override {
+			if (SceneDirector::getInstance().isEnding()) KeyValueStore::getInstance().setBool("laterUpdateRan", true);
+		}
+	};
+	struct Game : Application {
+		RefPtr<Ender> ender{new Ender()};
+		bool applicationDidFinishLaunching() override {
+			RefPtr<Scene> scene = Scene::create();
+			ender->setContentSize({10, 10});
+			ender->setPosition(100, 100);
+			scene->addChild(ender);
+			ender->scheduleUpdate();
+			RefPtr<Later> later(new Later());
+			scene->addChild(later);
+			later->scheduleUpdate();
+			SceneDirector::getInstance().runWithScene(scene);
+			return true;
+		}
+		void applicationDidEnterBackground() override {}
+		void applicationWillEnterForeground() override {}
+	} game;
+	const std::filesystem::path folder = std::filesystem::path(ZEST_TEST_ASSET_ROOT) / "director-ending";
+	std::filesystem::remove_all(folder);
+	PlatformOptions options;
+	options.headless = true;
+	options.frameSize = {480, 320};
+	options.assetRoot = assetRoot();
+	options.dataDirectory = folder;
+	ASSERT_TRUE(Platform::getInstance().start(options, game));
+
+	Platform::getInstance().run();
+	EXPECT_EQ(director().getFrameCount(), 3u);
+	EXPECT_EQ(game.ender->drawnOnFrame, 3) << "the ending frame is drawn";
+	KeyValueStore &store = KeyValueStore::getInstance();
+	EXPECT_FALSE(store.hasUnsavedChanges());
+	std::ifstream file(store.filePath());
+	const nlohmann::json saved = nlohmann::json::parse(file, nullptr, false);
+	EXPECT_EQ(saved["endedOnFrame"]["value"], 3) << saved;
+	EXPECT_EQ(saved["laterUpdateRan"]["value"], true) << saved;
+	store.clear();
+	Platform::getInstance().shutdown();
 }
 
 } // namespace

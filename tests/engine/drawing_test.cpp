@@ -145,7 +145,10 @@ TEST_F(DrawingTest, AFixedSceneDrawsEveryNodeKindWhereItBelongs) {
 	EXPECT_GT(countNear(buttonArea, {255, 255, 255, 255}), 100) << "the white title on the red button";
 	button->setColor({0, 255, 0});
 	capture();
-	EXPECT_EQ(countNear(buttonArea, {255, 255, 255, 255}, 20), 0) << "the tint also colours the title";
+	EXPECT_GT(countNear(buttonArea, {255, 255, 255, 255}, 20), 100) << "the tint leaves the title its own colour";
+	button->setOpacity(0);
+	capture();
+	EXPECT_EQ(countNear(buttonArea, {255, 255, 255, 255}, 20), 0) << "but the opacity applies to it";
 
 	EXPECT_GT(countNear({{290, 60}, {20, 60}}, {255, 255, 255, 255}, 20), 50) << "particles falling below the emitter";
 }

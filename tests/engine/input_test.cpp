@@ -82,6 +82,71 @@ TEST_F(InputTest, ReleasedOutsideIsCancelledAndZoomIsUndone) {
 	EXPECT_EQ(listenerBegan, 0) << "a touch a button took is not offered to listeners";
 }
 
+TEST_F(InputTest, ZoomSwitchedWhileHeldGivesTheButtonItsOwnScaleBack) {
+	struct Case {
+		const char *what;
+		bool zoomAtPress;
+		bool zoomWhileHeld;
+		float heldScale; // after the switch
+		bool newPicture;
+	};
+	const Case cases[] = {
+			{"switched on while held", false, true, 2.2f, false},
+			{"switched off while held", true, false, 2.0f, false},
+			{"switched on and off every frame", true, true, 2.2f, false},
+			{"picture replaced while zoomed", true, true, 2.2f, true},
+			{"picture replaced while plain", false, false, 2.0f, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		RefPtr<Button> button = addButton("zoomy", {240, 160});
+		button->setScale(2);
+		button->setPressedActionEnabled(c.zoomAtPress);
+		director().input().touchDown({240, 160});
+		for (int frame = 0; frame < 3; ++frame) {
+			button->setPressedActionEnabled(!c.zoomWhileHeld);
+			button->setPressedActionEnabled(c.zoomWhileHeld);
+			frames(1);
+		}
+		if (c.newPicture) {
+			button->setTitleText("Sad");
+			button->loadTextureNormal("Square64.png");
+			EXPECT_EQ(button->getContentSize(), (Size{64, 64}));
+			EXPECT_EQ(button->getTitleLabel()->getPosition(), (Vec2{32, 32})) << "the title is centred again";
+		}
+		EXPECT_FLOAT_EQ(button->getScaleX(), c.heldScale);
+		EXPECT_FLOAT_EQ(button->getScaleY(), c.heldScale);
+		director().input().touchUp({240, 160});
+		EXPECT_FLOAT_EQ(button->getScaleX(), 2.0f);
+		EXPECT_FLOAT_EQ(button->getScaleY(), 2.0f);
+		EXPECT_EQ(button->getPosition(), (Vec2{240, 160}));
+		button->removeFromParent();
+	}
+}
+
+TEST_F(InputTest, AButtonsListenerReadsWhereTheTouchBeganAndWhereItIsNow) {
+	RefPtr<Button> button = addButton("drag", {240, 160});
+	std::vector<std::string> seen;
+	button->addTouchEventListener([&](Button *p_button, TouchPhase p_phase) {
+		const Vec2 began = p_button->getTouchBeganPosition();
+		const Vec2 now = p_button->getTouchMovePosition();
+		seen.push_back(std::string(touchPhaseName(p_phase)) + " " + std::to_string(int(began.x)) + "," +
+				std::to_string(int(began.y)) + " " + std::to_string(int(now.x)) + "," + std::to_string(int(now.y)));
+	});
+	director().input().touchDown({230, 150});
+	director().input().touchMove({250, 170});
+	director().input().touchUp({260, 175});
+	director().input().touchDown({241, 161});
+	director().input().touchMove({400, 300});
+	director().input().touchUp({410, 310});
+	director().input().touchDown({239, 159});
+	director().input().touchMove({242, 158});
+	director().input().touchCancel();
+	EXPECT_EQ(seen, (std::vector<std::string>{"began 230,150 230,150", "moved 230,150 250,170", "ended 230,150 260,175",
+							"began 241,161 241,161", "moved 241,161 400,300", "cancelled 241,161 410,310",
+							"began 239,159 239,159", "moved 239,159 242,158", "cancelled 239,159 242,158"}));
+}
+
 TEST_F(InputTest, NothingIsDeliveredDuringATransition) {
 	addButton("button", {240, 160});
 	int keys = 0;

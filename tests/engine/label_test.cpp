@@ -2,6 +2,8 @@
 
 #include "engine/label.h"
 
+#include <functional>
+
 using namespace engine;
 using engine::testing::EngineTest;
 
@@ -51,15 +53,49 @@ TEST_F(LabelTest, AMissingFontIsLoggedOnceAndLeavesAnEmptyLabel) {
 	EXPECT_EQ(countLogs("NoSuchFont.ttf"), 1u);
 }
 
-TEST_F(LabelTest, TheTextPictureIsRemadeOnlyWhenTheTextOrStyleChanges) {
+TEST_F(LabelTest, TheTextIsMeasuredAndItsPictureMadeAgainOnlyWhenTheTextOrStyleChanges) {
+	const Color4B orange{255, 170, 5, 255};
 	RefPtr<Label> label = Label::create("75\xC2\xBA" "F", "DejaVuSans.ttf", 20);
+	label->enableOutline(orange, 3);
+	label->setMaxLineWidth(200);
+	label->setAlignment(TextAlignment::Center);
+	label->setTextColor(Color4B{255, 255, 255, 255});
 	Texture *first = label->getTextTexture();
 	ASSERT_NE(first, nullptr);
-	label->setString("75\xC2\xBA" "F");
-	EXPECT_EQ(label->getTextTexture(), first);
 	EXPECT_EQ(first->getHeight(), int(label->getContentSize().height));
-	label->setTextColor({255, 255, 0, 255});
-	EXPECT_NE(label->getTextTexture(), nullptr);
+
+	struct Case {
+		const char *what;
+		std::function<void(Label &)> set;
+		int measures;
+		int pictures;
+	};
+	// In order: each change leaves the label with the values the next cases repeat.
+	const Case cases[] = {
+			{"same text", [](Label &p_l) { p_l.setString("75\xC2\xBA" "F"); }, 0, 0},
+			{"same font", [](Label &p_l) { p_l.setFont("DejaVuSans.ttf", 20); }, 0, 0},
+			{"same outline", [&](Label &p_l) { p_l.enableOutline(orange, 3); }, 0, 0},
+			{"same maximum width", [](Label &p_l) { p_l.setMaxLineWidth(200); }, 0, 0},
+			{"same alignment", [](Label &p_l) { p_l.setAlignment(TextAlignment::Center); }, 0, 0},
+			{"same colour", [](Label &p_l) { p_l.setTextColor(Color4B{255, 255, 255, 255}); }, 0, 0},
+			{"new text", [](Label &p_l) { p_l.setString("80\xC2\xBA" "F"); }, 1, 1},
+			{"new font size", [](Label &p_l) { p_l.setFont("DejaVuSans.ttf", 24); }, 1, 1},
+			{"new outline width", [&](Label &p_l) { p_l.enableOutline(orange, 4); }, 1, 1},
+			{"new outline colour", [](Label &p_l) { p_l.enableOutline({0, 0, 0, 255}, 4); }, 0, 1},
+			{"new maximum width", [](Label &p_l) { p_l.setMaxLineWidth(300); }, 1, 1},
+			{"new alignment", [](Label &p_l) { p_l.setAlignment(TextAlignment::Right); }, 0, 1},
+			{"new colour", [](Label &p_l) { p_l.setTextColor({255, 255, 0, 255}); }, 0, 1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const unsigned measuredBefore = label->getLayoutCount();
+		const unsigned madeBefore = label->getPictureCount();
+		c.set(*label);
+		EXPECT_NE(label->getTextTexture(), nullptr);
+		label->getTextTexture(); // asking again makes nothing
+		EXPECT_EQ(label->getLayoutCount() - measuredBefore, unsigned(c.measures));
+		EXPECT_EQ(label->getPictureCount() - madeBefore, unsigned(c.pictures));
+	}
 }
 
 } // namespace

@@ -150,6 +150,26 @@ TEST_F(NodeTest, PicturesAreFoundByBareNameOnly) {
 	EXPECT_GE(countLogs("refused"), 4u);
 }
 
+TEST_F(NodeTest, ASpriteWithoutAPictureIsAPlainContainer) {
+	for (RefPtr<Sprite> sprite : {Sprite::create(), Sprite::create("")}) {
+		ASSERT_TRUE(sprite);
+		EXPECT_EQ(sprite->getTexture(), nullptr);
+		EXPECT_EQ(sprite->getImageName(), "");
+		EXPECT_EQ(sprite->getContentSize(), (Size{0, 0}));
+		sprite->setContentSize({40, 90});
+		sprite->setPosition(100, 100);
+		EXPECT_TRUE(sprite->hitTest({100, 140}));
+		sprite->setHAuto(180);
+		EXPECT_FLOAT_EQ(sprite->getScaleX(), 2);
+	}
+	RefPtr<Sprite> emptied = Sprite::create("Box100x50.png");
+	emptied->setTexture("");
+	EXPECT_EQ(emptied->getTexture(), nullptr);
+	EXPECT_EQ(emptied->getContentSize(), (Size{100, 50})) << "a container keeps the size it has";
+	EXPECT_TRUE(logs.empty()) << logs.front();
+	EXPECT_EQ(TextureCache::getInstance().size(), 1u) << "no placeholder was made";
+}
+
 TEST_F(NodeTest, SearchPathsAreTriedInOrder) {
 	FilePaths::getInstance().setSearchPaths({"fonts", "pictures"});
 	EXPECT_EQ(FilePaths::getInstance().fullPathFor("Box100x50.png").parent_path().filename(), "pictures");

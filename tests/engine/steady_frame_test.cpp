@@ -72,6 +72,14 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 		sprite->addChild(ticker);
 		ticker->scheduleUpdate();
 	}
+	// Sprites that leave mid-measurement through remove-self, with steps after it.
+	int leftAndCalledBack = 0;
+	for (int i = 0; i < 5; ++i) {
+		RefPtr<Sprite> leaving = Sprite::create("Square64.png");
+		background->addChild(leaving);
+		leaving->runAction(Sequence::create({MoveTo::create(1.0 + i, {300, 200}), RemoveSelf::create(),
+				CallBack::create([&leftAndCalledBack] { ++leftAndCalledBack; }), MoveBy::create(1.0, {10, 0})}));
+	}
 	RefPtr<Label> label = Label::create("$40.00", "DejaVuSans.ttf", 20);
 	background->addChild(label);
 	RefPtr<ProgressBar> bar = ProgressBar::create("Bar200x20.png");
@@ -108,6 +116,7 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 	frames(600);
 	g_counting = false;
 	EXPECT_EQ(g_allocations.load(), 0);
+	EXPECT_EQ(leftAndCalledBack, 5);
 	EXPECT_GT(emitter->getParticleCount(), 40);
 	EXPECT_TRUE(figure.timeline->isPlaying());
 }

@@ -7,7 +7,8 @@
 // its end value. In a sequence, time left over by a finished step flows into the next step
 // in the same frame, so a call-back after a 2.0 s move fires on the frame that crosses 2.0 s.
 // Move-by applies its delta incrementally, so concurrent move-bys add up; move-to, scale-to
-// and fade-to start from the node's value at the moment they begin.
+// and fade-to start from the node's value at the moment they begin. A node's actions stop
+// when it leaves the tree (see RemoveSelf for the steps after a remove-self).
 #pragma once
 
 #include "engine/math.h"
@@ -129,7 +130,10 @@ private:
 	std::function<void()> function_;
 };
 
-// Removes the node from its parent, which also stops its other actions.
+// Removes the node from its parent for good, which stops its other actions. The steps of
+// the sequence holding it (however deeply nested) that follow it still run in that frame,
+// with the time left over; from the next frame on nothing of the node is stepped, and the
+// sequence is let go, so the node usually dies as soon as the frame's pass lets go of it.
 class RemoveSelf : public Action {
 public:
 	static RefPtr<RemoveSelf> create();

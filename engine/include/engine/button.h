@@ -3,13 +3,22 @@
 // optional title centred on it, a tint, zoom-on-press, a node name and a tag.
 //
 // The title belongs to the button's content: its font size and place are in the button's
-// own units and it scales and turns with the button; the button's tint and opacity also
-// apply to it. A button takes touches (see InputDispatcher) while it is touch-enabled and
+// own units and it scales and turns with the button; the button's opacity also applies to it,
+// but not its tint, so a title stays legible on a button tinted to show a state (a white price
+// on a green or red button). A button takes touches (see InputDispatcher) while it is touch-enabled and
 // enabled, and it and all its ancestors are visible. An inert button (touch-disabled)
 // takes no touch at all, so the touch goes on to what lies beneath. The listener is called
-// with began, moved, ended (released inside) or cancelled (released outside).
+// with began, moved, ended (released inside) or cancelled (released outside, or lost), and
+// may read where the touch went down and where it is now. Leaving the tree for good drops
+// the listener.
+//
+// Zoom-on-press scales the button by 1.1 while it is held and gives it its own scale back
+// on release, also when zoom-on-press is switched on or off while it is held (the switch
+// takes effect at once). Replacing the normal picture keeps place and scale and centres
+// the title on the new picture.
 #pragma once
 
+#include "engine/input.h"
 #include "engine/label.h"
 #include "engine/node.h"
 #include "engine/texture.h"
@@ -43,8 +52,8 @@ public:
 	void setTitleColor(Color3B p_color);
 	Label *getTitleLabel() const { return title_.get(); }
 
-	// Scales the button by 1.1 while it is held.
-	void setPressedActionEnabled(bool p_on) { zoomOnPress_ = p_on; }
+	// Scales the button by 1.1 while it is held; off until switched on.
+	void setPressedActionEnabled(bool p_on);
 	bool isPressedActionEnabled() const { return zoomOnPress_; }
 	// false makes the button inert: it takes no touches and has no effect.
 	void setTouchEnabled(bool p_on) { touchEnabled_ = p_on; }
@@ -56,13 +65,18 @@ public:
 
 	void addTouchEventListener(Listener p_listener) { listener_ = std::move(p_listener); }
 	bool hasTouchEventListener() const { return bool(listener_); }
+	// Screen points (origin bottom-left) of the touch this button took: where it went down,
+	// and where it is now (its last move, or where it was released). Meant for the listener,
+	// in every phase; afterwards they keep the last touch's values.
+	Vec2 getTouchBeganPosition() const { return touchBegan_; }
+	Vec2 getTouchMovePosition() const { return touchNow_; }
 
 	// Whether the button would take a touch now (ignoring where it is).
 	bool acceptsTouches() const;
-	// Called by the input dispatcher.
-	void touchBegan();
-	void touchMoved(bool p_inside);
-	void touchEnded(bool p_inside);
+	// Called by the input dispatcher with the touch as it is now.
+	void touchBegan(const Touch &p_touch);
+	void touchMoved(const Touch &p_touch);
+	void touchEnded(const Touch &p_touch, bool p_inside);
 
 	void draw(RenderContext &p_context, const Affine &p_world) override;
 	void describe(StateWriter &p_writer) const override;
@@ -70,10 +84,13 @@ public:
 protected:
 	Button() = default;
 	bool init(std::string_view p_normal, std::string_view p_pressed, std::string_view p_disabled);
+	// Leaving the tree for good drops the listener (it often holds the button itself).
+	void onCleanup() override { listener_ = nullptr; }
 
 private:
-	void report(TouchPhase p_phase);
+	void report(TouchPhase p_phase, const Touch &p_touch);
 	void setPressed(bool p_pressed);
+	void applyZoom(bool p_zoomed);
 	Texture *currentTexture() const;
 	void ensureTitle();
 
@@ -85,9 +102,13 @@ private:
 	float titleSize_ = 12;
 	Color3B titleColor_ = colors::white;
 	Listener listener_;
-	float scaleBeforePressX_ = 1;
-	float scaleBeforePressY_ = 1;
+	Vec2 touchBegan_;
+	Vec2 touchNow_;
+	// The button's own scale while the zoom is applied.
+	float scaleBeforeZoomX_ = 1;
+	float scaleBeforeZoomY_ = 1;
 	bool zoomOnPress_ = false;
+	bool zoomed_ = false;
 	bool touchEnabled_ = true;
 	bool enabled_ = true;
 	bool pressed_ = false;

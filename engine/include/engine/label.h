@@ -2,8 +2,10 @@
 // beneath the text, a maximum line width that wraps the text at word boundaries, and the
 // horizontal alignment of lines; lines are laid out from the top. The content size is that
 // of the whole text (widest line and all lines, plus the outline on each side); the line
-// height is the font's line skip. The picture of the text is made again only when the text
-// or its style changes. A missing font is logged once and the label stays empty.
+// height is the font's line skip. Setting a value the label already has does nothing; the
+// text is measured again only when the text, font, outline width or maximum width changes,
+// and its picture is made again (when next drawn) only when the text or its style changes.
+// A missing font is logged once and the label stays empty.
 #pragma once
 
 #include "engine/node.h"
@@ -41,6 +43,10 @@ public:
 	float getLineHeight() const { return float(lineHeight_); }
 	size_t getLineCount() const { return lines_.size(); }
 	const std::vector<std::string> &getLines() const { return lines_; }
+	// How many times the text was laid out and measured, and its picture made, since the
+	// label was created: what a check for needless work looks at.
+	unsigned getLayoutCount() const { return layouts_; }
+	unsigned getPictureCount() const { return pictures_; }
 
 	// The rendered text, made now if the text or style changed; null for an empty label.
 	Texture *getTextTexture();
@@ -70,6 +76,8 @@ private:
 	int textWidth_ = 0;
 	RefPtr<Texture> texture_;
 	bool textureStale_ = true;
+	unsigned layouts_ = 0;
+	unsigned pictures_ = 0;
 };
 
 } // namespace engine

@@ -6,7 +6,10 @@
 //
 // Ownership: nodes are reference counted (ref.h). A parent holds its children; create()
 // functions return a RefPtr, or null when initialisation fails. Removing a node from its
-// parent stops its actions and its per-frame update (and those of its descendants).
+// parent is for good: it stops its actions and its per-frame update and drops its touch
+// and key listeners (and those of its descendants), so a listener or call-back that holds
+// its own node does not keep it alive. The one exception is a remove-self step: the steps
+// of its sequence that follow it still run in that frame, then the sequence ends.
 // A node may remove itself, or its scene may be replaced, from inside its own action
 // call-back, button call-back or per-frame update: whoever makes the call holds a
 // reference, so destruction waits until the call returns.
@@ -98,7 +101,7 @@ public:
 	void addChild(const RefPtr<Node> &p_child);
 	void addChild(const RefPtr<Node> &p_child, int p_zOrder);
 	void addChild(const RefPtr<Node> &p_child, int p_zOrder, int p_tag);
-	// Removes this node from its parent; its actions and update stop.
+	// Removes this node from its parent; its actions, update and listeners stop.
 	void removeFromParent();
 	void removeChild(Node *p_child);
 	void removeAllChildren();
@@ -167,12 +170,22 @@ protected:
 	~Node() override;
 	// Layers scale and rotate about their centre although they are placed by their corner.
 	void setPivotPoint(Vec2 p_pivot) { pivot_ = p_pivot; }
+	// Called when the node leaves the tree for good, after its own actions, update and
+	// listeners are dropped: a kind that holds more call-backs (a button's listener) drops
+	// them here. A call-back running at that moment keeps its own copy and finishes safely.
+	virtual void onCleanup() {}
 
 private:
 	friend class Scheduler;
 	friend class SceneDirector;
-	void detachChild(size_t p_index, bool p_cleanup);
-	void cleanup();
+	friend class RemoveSelf;
+	// Takes p_index out of the tree for good; p_spared (one of the child's own actions) is
+	// left running, so that the rest of a sequence holding a remove-self step can finish.
+	void detachChild(size_t p_index, const Action *p_spared);
+	void cleanup(const Action *p_spared = nullptr);
+	void stopActionsExcept(const Action *p_spared);
+	// Removal from inside the action this node is stepping now, which is spared.
+	void removeFromParentByOwnAction();
 	void stepActions(double p_dt, uint64_t p_stepSerial);
 	void compactActions();
 	bool needsTicks() const;
@@ -199,6 +212,8 @@ private:
 	int zOrder_ = 0;
 	int tag_ = -1;
 	uint64_t arrival_ = 0;
+	// The action stepActions is advancing now (not one nested in it), or null.
+	Action *steppingAction_ = nullptr;
 	std::string name_;
 	Node *parent_ = nullptr;
 	mutable std::vector<RefPtr<Node>> children_;

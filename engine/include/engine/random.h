@@ -19,8 +19,11 @@ void unseed();
 bool isSeeded();
 // Uniform float in [-1, 1], drawn from next(); for particle variances.
 float minusOneToOne();
-// Uniform float in [0, 1).
+// Uniform float in [0, 1), drawn from next(); never 1.
 float zeroToOne();
+// The two conversions above, from a given value of next().
+float minusOneToOneFrom(uint32_t p_value);
+float zeroToOneFrom(uint32_t p_value);
 
 } // namespace random
 } // namespace engine

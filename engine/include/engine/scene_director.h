@@ -1,10 +1,13 @@
 // SceneDirector: runs one scene at a time and replaces it, at once or under a fade through
 // black (first half: the old scene fades out; second half: the new one fades in). Both
-// scenes are stepped during the fade; the old one is released when the fade ends; a
-// replacement asked for during a fade wins over the earlier one. While a fade runs the
-// running scene is the fade itself, so a look-up of the running scene's children finds
-// nothing. Scene replacements asked for while the tree is being walked (from call-backs,
-// updates, input) take effect at the start of the next frame.
+// scenes are stepped during the fade; the old one is released when the fade ends. A
+// replacement asked for during a fade wins over the earlier one without a jump: the scene
+// on screen at that moment fades out from the darkness reached, towards the later scene,
+// at the pace of the later request's length (asked back for the scene on screen, the fade
+// brightens again towards it); the scene that was not on screen is released. While a fade
+// runs the running scene is the fade itself, so a look-up of the running scene's children
+// finds nothing. Scene replacements asked for while the tree is being walked (from
+// call-backs, updates, input) take effect at the start of the next frame.
 //
 // Frame (runFrame): actions, then per-frame updates, then drawing, then the key-value store
 // writes what changed. dt is capped at 0.25 s and is 0 on the first frame after the frame
@@ -57,7 +60,8 @@ public:
 	// The running scene: during a fade, the fade itself.
 	Scene *getRunningScene() const { return running_.get(); }
 	bool isTransitionRunning() const;
-	// During a fade: the scene that was running, and the scene that will.
+	// During a fade: the scene that was running (null while brightening back towards the
+	// scene on screen), and the scene that will.
 	Scene *getOutgoingScene() const;
 	Scene *getIncomingScene() const;
 
@@ -83,7 +87,7 @@ public:
 private:
 	void applyPending();
 	void dropAllScenes();
-	void beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds);
+	void beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds, float p_startBlackness);
 	void finishFade();
 	static void retire(const RefPtr<Scene> &p_scene);
 

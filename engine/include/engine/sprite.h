@@ -1,6 +1,7 @@
 // Sprite: a node that shows one picture. Its content size is the picture's pixel size;
-// a missing picture shows the placeholder (64 × 64). A sprite made without a picture has
-// content size 0 and draws nothing (containers such as customers use that).
+// a missing picture shows the placeholder (64 × 64). A sprite made without a picture
+// (create(), or an empty name) is a plain container: content size 0 until it is given
+// one, nothing drawn, no placeholder and no log line (customers use that).
 #pragma once
 
 #include "engine/node.h"
@@ -16,7 +17,8 @@ public:
 	static RefPtr<Sprite> create(std::string_view p_imageName);
 	const char *typeName() const override { return "Sprite"; }
 
-	// Shows another picture; the content size follows it, the scale does not change.
+	// Shows another picture; the content size follows it, the scale does not change. An
+	// empty name drops the picture and keeps the content size.
 	void setTexture(std::string_view p_imageName);
 	Texture *getTexture() const { return texture_.get(); }
 	const std::string &getImageName() const;

@@ -1,0 +1,116 @@
+// GameScene: customers walking up, deciding and buying; the jar and the ice that arrives.
+#include "customer.h"
+#include "engine/action.h"
+#include "engine/audio_player.h"
+#include "engine/key_value_store.h"
+#include "engine/random.h"
+#include "game_scene.h"
+#include "rules.h"
+#include "ui/sound_setting.h"
+
+namespace zest {
+
+using namespace engine;
+
+namespace {
+
+// Figure heights of the two picture sizes, in the figure's own units.
+constexpr double kLargeFigureHeight = 1450.94;
+constexpr double kFigureHeight = 718.75;
+
+} // namespace
+
+void GameScene::createCustomer() {
+	customerSide = customerSide == 1 ? 2 : 1;
+	RefPtr<Customer> customer = Customer::create(true, customerSide);
+	if (!customer) {
+		return;
+	}
+	customer->setName("customer");
+	const double W = w;
+	Sprite &outline = *hud.timeBarOutline;
+	Sprite &floor = *standArea.floor;
+	const double freeHeight = double(outline.getPositionY()) - outline.getH() * 0.5 - floor.getH();
+	customer->setScale(float(freeHeight * 0.99 / (isLargeScreen ? kLargeFigureHeight : kFigureHeight) * 0.7));
+	const bool fromRight = customerSide == 1;
+	customer->setPosition(float(fromRight ? W * 4 * 0.5 + W * 0.05 : (W + W) * 0.5 - W * 0.05), floor.getH() * 0.77f);
+	customerLayer->addChild(customer);
+	if (today.customers++ == 0) {
+		today.firstCustomerAt = dayTimer;
+	}
+
+	// Everything the customer may do later is made now, so the day allocates nothing after this.
+	Customer *who = customer.get();
+	const float direction = fromRight ? -1.0f : 1.0f;
+	auto walkOff = [&] { return MoveBy::create(3.0, {direction * 0.675f * w, 0}); };
+	customer->prepare(Sequence::create({walkOff(), RemoveSelf::create()}),
+			Sequence::create({CallBack::create([this, who] { customerBuyLemonade(who); }), Delay::create(1.0),
+					CallBack::create([this, who] { restartRunningAnimation(who); }), walkOff(), RemoveSelf::create()}));
+	customer->runAction(Sequence::create({MoveBy::create(2.0, {direction * 0.575f * w, 0}),
+			CallBack::create([this, who] { customerDetermineToBuyLemonade(who); })}));
+}
+
+void GameScene::restartRunningAnimation(Customer *p_customer) {
+	p_customer->isStanding = false;
+	p_customer->runCupAnimation();
+}
+
+void GameScene::customerDetermineToBuyLemonade(Customer *p_customer) {
+	GameState &s = state;
+	const float chance =
+			purchaseChance(s.price, s.reputation, s.currentRecipeLemon, s.currentRecipeIce, s.currentRecipeSugar);
+	// Drawn whatever the jar and the cups hold.
+	const int draw = percentDraw(random::next());
+	++today.decisions;
+	if (!customerBuys(chance, draw, s.lemonadeCounter, s.numCups)) {
+		p_customer->walkPast();
+		return;
+	}
+	++today.buyers;
+	p_customer->stopAnimation();
+	p_customer->buyAndLeave();
+	// The reputation roll happens now, before the sale itself.
+	const float rollChance = reputationRollChance(chance, s.currentRecipeLemon, s.currentRecipeSugar);
+	if (reputationRises(rollChance, percentDraw(random::next()), s.reputation)) {
+		s.reputation += 1.0f;
+		++today.reputationRises;
+		updateLabel();
+	}
+}
+
+void GameScene::customerBuyLemonade(Customer *p_customer) {
+	// Other customers may have emptied the jar or taken the last cup since this one decided.
+	if (sellCup(state)) {
+		++today.sales;
+		standArea.lemonadeBar->setPercent(state.lemonadeCounter * 10);
+		if (KeyValueStore::getInstance().getInteger(kPlayAudioKey) == 1) {
+			AudioPlayer &audio = AudioPlayer::getInstance();
+			audio.setEffectsVolume(0.25f);
+			audio.playEffect("ChaChing.mp3", false, 1.0f, 0.0f, 1.0f);
+		}
+		buttonColors();
+		updateLabel();
+		p_customer->isStanding = true;
+	}
+	if (state.lemonadeCounter <= 0) {
+		refillLemonadeJar();
+	}
+}
+
+void GameScene::refillLemonadeJar() {
+	if (refillJar(state)) {
+		++today.jarsMade;
+		standArea.lemonadeBar->setPercent(state.lemonadeCounter * 10);
+		updateLabel();
+	}
+}
+
+void GameScene::addIce() {
+	state.numIce = saturatingAdd(state.numIce, 10);
+	updateLabel();
+	if (state.lemonadeCounter <= 0) {
+		refillLemonadeJar();
+	}
+}
+
+} // namespace zest

@@ -1,0 +1,281 @@
+// GameScene: the pop-up panels. Each is a full-screen layer, hidden when built, above the areas
+// and the HUD; only its buttons react, the layer itself takes no touch.
+#include "engine/sprite.h"
+#include "game_scene.h"
+#include "money_format.h"
+#include "ui/sound_setting.h"
+#include "ui/style.h"
+
+namespace zest {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWaterTreeZ = 998;
+constexpr int kAdZ = 997;
+constexpr int kItemZ = 996;
+constexpr int kFountainZ = 995;
+constexpr int kLemonadeMenuZ = 994;
+constexpr int kOptionsZ = 993;
+constexpr int kDayOverZ = 992;
+
+float topEdge(Sprite &p_background) { return p_background.getPositionY() + p_background.getH() * 0.5f; }
+float bottomEdge(Sprite &p_background) { return p_background.getPositionY() - p_background.getH() * 0.5f; }
+
+template <typename T>
+T *add(Node &p_parent, const RefPtr<T> &p_node) {
+	p_parent.addChild(p_node);
+	return p_node.get();
+}
+
+Label *addCaption(Layer &p_panel, std::string_view p_text, const char *p_font, float p_size, float p_maxWidth, float p_x,
+		float p_y) {
+	RefPtr<Label> label = makeLabel(p_text, p_font, p_size, p_maxWidth);
+	label->setPosition(p_x, p_y);
+	return add(p_panel, label);
+}
+
+Sprite *addPicture(Layer &p_panel, const char *p_picture, float p_fitWidth, float p_x, float p_y) {
+	RefPtr<Sprite> picture = Sprite::create(p_picture);
+	picture->setWAuto(p_fitWidth);
+	picture->setPosition(p_x, p_y);
+	return add(p_panel, picture);
+}
+
+} // namespace
+
+Sprite *GameScene::addPanel(Layer *&r_panel, const char *p_name, int p_z, float p_width, float p_y) {
+	RefPtr<Layer> panel = Layer::create();
+	panel->setName(p_name);
+	panel->setVisible(false);
+	addChild(panel, p_z);
+	r_panel = panel.get();
+	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
+	background->setWAuto(p_width);
+	background->setPosition(0.5f * w, p_y);
+	return add(*panel, background);
+}
+
+Button *GameScene::addCloseButton(Layer &p_panel, Sprite &p_background, const char *p_name) {
+	RefPtr<Button> close = makeImageButton("Exit.png");
+	close->setWAuto(0.075f * w);
+	close->setPosition(p_background.getPositionX() + p_background.getW() * 0.5f - close->getW() * 0.75f,
+			p_background.getPositionY() + p_background.getH() * 0.5f - close->getH() * 0.75f);
+	close->setName(p_name);
+	close->addTouchEventListener(listener());
+	return add(p_panel, close);
+}
+
+Button *GameScene::addPriceButton(Layer &p_panel, Sprite &p_background, const char *p_title, const char *p_name,
+		float p_titleSize, float p_x, float p_y) {
+	RefPtr<Button> button = makeTitledButton("Button2.png", p_title, kFontOtf, p_titleSize);
+	button->setWAuto(0.225f * p_background.getW());
+	button->setPosition(p_x, p_y);
+	button->setName(p_name);
+	button->addTouchEventListener(listener());
+	return add(p_panel, button);
+}
+
+void GameScene::buildPanels() {
+	const double W = w;
+	const double H = h;
+	const float titleSize = float(W / 14);
+
+	// Watering.
+	Sprite *background = addPanel(waterTreePopUp, "waterTreePopUp", kWaterTreeZ, float(0.85 * W), float(0.5 * H));
+	addCaption(*waterTreePopUp, "Water Tree", kFontOtf, float(W / 12), float(0.5 * W), float(0.35 * W), float(0.65 * H));
+	addCaption(*waterTreePopUp, "Water All Trees", kFontOtf, float(W / 16), float(0.5 * W), float(0.35 * W),
+			float(0.35 * H));
+	addPriceButton(*waterTreePopUp, *background, "$4.00", "singleTree", float(W / 16), float(0.75 * W), float(0.65 * H));
+	addPriceButton(*waterTreePopUp, *background, "$10.00", "allTrees", float(W / 16), float(0.75 * W), float(0.35 * H));
+	addCloseButton(*waterTreePopUp, *background, "exitWaterTree");
+
+	// Advertising: each column shows its price until bought, then the days left.
+	background = addPanel(adPopUp, "adPopUp", kAdZ, float(0.93 * W), float(0.5 * H));
+	struct AdColumn {
+		const char *caption, *picture;
+		double pictureWidth;
+		const char *price, *name, *daysName;
+		int days;
+		Label **daysLabel;
+	};
+	const AdColumn columns[3] = {
+			{"Flyers", "BigFlyer.png", 0.18, "$15.00", "flyer", "flyerDaysLabel", state.daysOfAd1, &flyerDaysLabel},
+			{"Internet", "Internet.png", 0.25, "$30.00", "internet", "internetDaysLabel", state.daysOfAd2, &internetDaysLabel},
+			{"TV", "TV.png", 0.25, "$45.00", "tv", "tvDaysLabel", state.daysOfAd3, &tvDaysLabel}};
+	const double columnX[3] = {0.2 * W, 0.5 * W, 0.8 * W};
+	for (int i = 0; i < 3; ++i) {
+		addCaption(*adPopUp, columns[i].caption, kFontOtf, float(W / 16), float(0.5 * W), float(columnX[i]),
+				float(0.73 * H));
+	}
+	for (int i = 0; i < 3; ++i) {
+		addPicture(*adPopUp, columns[i].picture, float(columns[i].pictureWidth * W), float(columnX[i]), float(0.5 * H));
+	}
+	for (int i = 0; i < 3; ++i) {
+		const AdColumn &column = columns[i];
+		Button *price = addPriceButton(*adPopUp, *background, column.price, column.name, titleSize, float(columnX[i]),
+				float(0.25 * H));
+		textBuilder << column.days << " days left";
+		Label *days = addCaption(*adPopUp, takeText(), kFontOtf, float(W / 20), float(0.5 * W), price->getPositionX(),
+				price->getPositionY());
+		days->setName(column.daysName);
+		*column.daysLabel = days;
+		if (column.days < 1) {
+			days->setVisible(false);
+		} else {
+			price->setVisible(false);
+		}
+	}
+	addCloseButton(*adPopUp, *background, "exitAd");
+
+	// Cups and sugar: three packs each, the price to the right of each quantity.
+	background = addPanel(itemPopUp, "itemPopUp", kItemZ, float(0.93 * W), float(0.5 * H));
+	const float quantitySize = float(W / 24);
+	Label *cups = addCaption(*itemPopUp, "Cups", kFontOtf, titleSize, float(0.5 * W), float(0.2 * W), float(0.73 * H));
+	Label *sugar = addCaption(*itemPopUp, "Sugar", kFontOtf, titleSize, float(0.5 * W), float(0.62 * W), float(0.73 * H));
+	Label *cupsTen = addCaption(*itemPopUp, "Buy 10", kFontTtf, quantitySize, float(0.5 * W), cups->getPositionX(),
+			float(0.6 * H));
+	addCaption(*itemPopUp, "Buy 25", kFontOtf, quantitySize, float(0.5 * W), cups->getPositionX(), float(0.45 * H));
+	addCaption(*itemPopUp, "Buy 50", kFontOtf, quantitySize, float(0.5 * W), cups->getPositionX(), float(0.3 * H));
+	Label *sugarTen = addCaption(*itemPopUp, "Buy 10", kFontOtf, quantitySize, float(0.5 * W), sugar->getPositionX(),
+			float(0.6 * H));
+	addCaption(*itemPopUp, "Buy 25", kFontOtf, quantitySize, float(0.5 * W), sugar->getPositionX(), float(0.45 * H));
+	addCaption(*itemPopUp, "Buy 50", kFontOtf, quantitySize, float(0.5 * W), sugar->getPositionX(), float(0.3 * H));
+	auto packs = [&](Label &p_quantity, const char *p_low, const char *p_medium, const char *p_high) {
+		Button *low = addPriceButton(*itemPopUp, *background, "$0.50", p_low, titleSize, 0, float(0.6 * H));
+		low->setPosition(float(p_quantity.getPositionX() + double(p_quantity.getString().size()) * W / 24 * 0.4 +
+								 low->getW() * 0.5),
+				float(0.6 * H));
+		addPriceButton(*itemPopUp, *background, "$1.00", p_medium, titleSize, low->getPositionX(), float(0.45 * H));
+		addPriceButton(*itemPopUp, *background, "$1.75", p_high, titleSize, low->getPositionX(), float(0.3 * H));
+	};
+	packs(*cupsTen, "buyCupLow", "buyCupMedium", "buyCupHigh");
+	packs(*sugarTen, "buySugarLow", "buySugarMedium", "buySugarHigh");
+	addCloseButton(*itemPopUp, *background, "exitItem");
+
+	// Donations.
+	background = addPanel(fountainPopUp, "fountainPopUp", kFountainZ, float(0.93 * W), float(0.5 * H));
+	Label *description = addCaption(*fountainPopUp, "Donate to charity to gain reputation among the public.", kFontOtf,
+			float(W / 18), float(0.85 * W), float(0.5 * W), float(0.55 * H));
+	description->setAlignment(TextAlignment::Center);
+	const float descriptionTop = description->getPositionY() + description->getContentSize().height * 0.5f;
+	const float descriptionBottom = description->getPositionY() - description->getContentSize().height * 0.5f;
+	addCaption(*fountainPopUp, "Donations", kFontOtf, float(W / 12), float(0.5 * W), float(0.5 * W),
+			(topEdge(*background) + descriptionTop) * 0.5f);
+	Button *low = addPriceButton(*fountainPopUp, *background, "$0.50", "buyDonationLow", titleSize, float(0.2 * W), 0);
+	low->setPosition(low->getPositionX(), bottomEdge(*background) + low->getH() * 1.2f);
+	addPriceButton(*fountainPopUp, *background, "$2.50", "buyDonationMedium", titleSize, float(0.5 * W),
+			low->getPositionY());
+	addPriceButton(*fountainPopUp, *background, "$5.00", "buyDonationHigh", titleSize, float(0.8 * W),
+			low->getPositionY());
+	const float gainY = (low->getPositionY() + descriptionBottom) * 0.5f;
+	addCaption(*fountainPopUp, "+1 Reputation", kFontOtf, quantitySize, float(0.5 * W), float(0.2 * W), gainY);
+	addCaption(*fountainPopUp, "+10 Reputation", kFontOtf, quantitySize, float(0.5 * W), float(0.5 * W), gainY);
+	addCaption(*fountainPopUp, "+25 Reputation", kFontOtf, quantitySize, float(0.5 * W), float(0.8 * W), gainY);
+	addCloseButton(*fountainPopUp, *background, "exitFountain");
+
+	// Recipe and price. The plus and minus buttons keep these places when the texts grow.
+	background = addPanel(lemonadeMenuPopUp, "lemonadeMenuPopUp", kLemonadeMenuZ, float(0.93 * W), float(0.5 * H));
+	Label *title = addCaption(*lemonadeMenuPopUp, "Recipe", kFontTtf, float(W / 12), float(0.5 * W), float(0.5 * W), 0);
+	title->setPosition(title->getPositionX(), topEdge(*background) - title->getLineHeight() * 0.75f);
+	auto recipeRow = [&](const char *p_name, int p_value, Label &p_above) {
+		textBuilder << p_name << p_value;
+		Label *row = addCaption(*lemonadeMenuPopUp, takeText(), kFontTtf, float(W / 16), float(0.5 * W), float(0.4 * W),
+				p_above.getPositionY() - p_above.getLineHeight());
+		row->setAlignment(TextAlignment::Center);
+		return row;
+	};
+	recipeLemonLabel = recipeRow("Lemons: ", state.recipeLemon, *title);
+	recipeLemonLabel->setName("recipeLemonLabel");
+	recipeSugarLabel = recipeRow("Sugar: ", state.recipeSugar, *recipeLemonLabel);
+	recipeSugarLabel->setName("recipeSugarLabel");
+	recipeIceLabel = recipeRow("Ice: ", state.recipeIce, *recipeSugarLabel);
+	recipeIceLabel->setName("recipeIceLabel");
+	auto stepButton = [&](const char *p_picture, const char *p_name, float p_fitWidth, float p_x, float p_y) {
+		RefPtr<Button> button = makeImageButton(p_picture);
+		button->setWAuto(p_fitWidth);
+		button->setPosition(p_x, p_y);
+		button->setName(p_name);
+		button->addTouchEventListener(listener());
+		return add(*lemonadeMenuPopUp, button);
+	};
+	const float stepWidth = 0.07f * background->getW();
+	Button *minusLemons = stepButton("Minus.png", "minusLemons", stepWidth, 0, recipeLemonLabel->getPositionY());
+	minusLemons->setPosition(float(recipeLemonLabel->getPositionX() +
+										 double(recipeLemonLabel->getString().size()) * W / 24 * 0.4 + 0.1 * W),
+			recipeLemonLabel->getPositionY());
+	const float minusX = minusLemons->getPositionX();
+	const float plusX = float(minusX + minusLemons->getW() * 0.5 + 0.1 * W);
+	stepButton("Plus.png", "plusLemons", stepWidth, plusX, recipeLemonLabel->getPositionY());
+	stepButton("Minus.png", "minusSugar", stepWidth, minusX, recipeSugarLabel->getPositionY());
+	stepButton("Plus.png", "plusSugar", stepWidth, plusX, recipeSugarLabel->getPositionY());
+	stepButton("Minus.png", "minusIce", stepWidth, minusX, recipeIceLabel->getPositionY());
+	stepButton("Plus.png", "plusIce", stepWidth, plusX, recipeIceLabel->getPositionY());
+	priceLabel = addCaption(*lemonadeMenuPopUp, formatMoney(state.price), kFontTtf, quantitySize, float(0.5 * W),
+			float(0.5 * W), 0);
+	priceLabel->setName("priceLabel");
+	priceLabel->setAlignment(TextAlignment::Center);
+	priceLabel->setPosition(priceLabel->getPositionX(), bottomEdge(*background) + priceLabel->getLineHeight());
+	addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W),
+			(priceLabel->getPositionY() + recipeIceLabel->getPositionY()) * 0.5f);
+	const float costWidth = 0.08f * background->getW();
+	stepButton("Minus.png", "minusCost", costWidth, float(0.3 * W), priceLabel->getPositionY());
+	stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), priceLabel->getPositionY());
+	addCloseButton(*lemonadeMenuPopUp, *background, "exitLemonadeMenu");
+
+	popUps = {waterTreePopUp, adPopUp, itemPopUp, fountainPopUp, lemonadeMenuPopUp};
+}
+
+void GameScene::buildOptionsPanel() {
+	const double W = w;
+	Sprite *background = addPanel(optionsPopUp, "optionsPopUp", kOptionsZ, float(0.93 * W), 0.5f * h);
+	textBuilder << "Day " << state.day;
+	dayLabel = addCaption(*optionsPopUp, takeText(), kFontTtf, float(W / 14), 0, float(0.5 * W), 0);
+	dayLabel->setName("dayLabel");
+	applyYellowStyle(*dayLabel, 6);
+	dayLabel->setPosition(dayLabel->getPositionX(), topEdge(*background) - dayLabel->getLineHeight() * 0.8f);
+
+	RefPtr<Button> home = makeImageButton("Home.png");
+	home->setWAuto(float(0.25 * W));
+	home->setPosition(float(0.25 * W), dayLabel->getPositionY() - home->getH() * 0.8f);
+	home->setName("home");
+	home->addTouchEventListener(listener());
+	add(*optionsPopUp, home);
+
+	RefPtr<Button> volume = makeImageButton(applySoundSetting(MusicVolume::Always));
+	volume->setWAuto(float(0.25 * W));
+	volume->setPosition(float(0.75 * W), home->getPositionY());
+	volume->setName("volume");
+	volume->addTouchEventListener(listener());
+	volumeButton = add(*optionsPopUp, volume);
+	addCloseButton(*optionsPopUp, *background, "exitOption");
+	popUps.push_back(optionsPopUp);
+}
+
+void GameScene::buildDayOverPanel() {
+	const double W = w;
+	dayOverBackground = addPanel(dayOverPopUp, "dayOverPopUp", kDayOverZ, float(0.6 * W), 0.65f * h);
+	textBuilder << "Day " << state.day << " Over";
+	dayOverLabel = addCaption(*dayOverPopUp, takeText(), kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W), 0);
+	dayOverLabel->setName("dayOverLabel");
+	dayOverLabel->setPosition(dayOverLabel->getPositionX(),
+			topEdge(*dayOverBackground) - dayOverLabel->getLineHeight() * 0.75f);
+	textBuilder << (kSeasonDays - (long long)state.day) << " Days Left";
+	daysLeftLabel = addCaption(*dayOverPopUp, takeText(), kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W),
+			dayOverLabel->getPositionY() - dayOverLabel->getLineHeight() * 0.9f);
+
+	daysLeftLabel->setName("daysLeftLabel");
+	RefPtr<Button> proceed = makeTitledButton("Button2.png", "Continue", kFontTtf, float(W / 14));
+	proceed->setColor(kAffordableGreen);
+	proceed->setTitleColor(kAffordableGreen);
+	// Green on green would not read: a white outline keeps the title legible on its button.
+	proceed->getTitleLabel()->enableOutline({255, 255, 255, 255}, 4);
+	proceed->setWAuto(float(0.225 * W));
+	proceed->setPosition(float(0.5 * W), bottomEdge(*dayOverBackground) + proceed->getH() * 0.75f);
+	proceed->setName("continue");
+	proceed->addTouchEventListener(listener());
+	continueButton = add(*dayOverPopUp, proceed);
+}
+
+} // namespace zest

@@ -1,0 +1,250 @@
+#include "game_scene.h"
+
+#include "app/utils.h"
+#include "engine/action.h"
+#include "engine/input.h"
+#include "engine/scene_director.h"
+#include "engine/state_writer.h"
+#include "money_format.h"
+#include "ui/quit_pop_up.h"
+#include "ui/scene_switch.h"
+#include "ui/style.h"
+
+namespace zest {
+
+using namespace engine;
+
+bool newGame = false;
+
+RefPtr<Scene> GameScene::createScene(bool p_newGame) {
+	newGame = p_newGame;
+	return sceneHolding(create(), kLayerTag);
+}
+
+RefPtr<GameScene> GameScene::create() {
+	RefPtr<GameScene> game(new GameScene());
+	return game->build() ? game : nullptr;
+}
+
+GameScene::GameScene() {
+	const Size visible = SceneDirector::getInstance().getVisibleSize();
+	w = visible.width;
+	h = visible.height;
+}
+
+Button::Listener GameScene::listener() {
+	return [this](Button *p_button, TouchPhase p_phase) { buttonCallback(p_button, p_phase); };
+}
+
+std::string GameScene::takeText() {
+	std::string text = textBuilder.str();
+	textBuilder.str("");
+	return text;
+}
+
+bool GameScene::build() {
+	if (!initWithGradient(kSkyTop, kSkyBottom, kSkyDirection)) {
+		return false;
+	}
+	setName("game");
+	loadVariables(newGame);
+	buildHud();
+	buildStandLayer();
+	currentArea = kIceArea;
+	buildIceLayer();
+	buildLemonLayer();
+	buildManageLayer();
+
+	// Each later child is drawn above the earlier ones.
+	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
+		addChild(layer, 0);
+	}
+	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
+
+	quitPopUp = addQuitPopUp(*this, w, h, listener()).get();
+	buildPanels();
+
+	TouchListener swallowAll;
+	swallowAll.onBegan = [](const Touch &) { return true; };
+	swallowAll.onMoved = [](const Touch &) {};
+	swallowAll.onEnded = [](const Touch &) {};
+	swallowAll.swallow = true;
+	addTouchListener(std::move(swallowAll));
+	addKeyListener([this](int p_keyCode) { backKey(p_keyCode); });
+
+	buttonColors();
+	scheduleUpdate();
+	dayTimer = 0;
+	isDayOver = false;
+	isPaused = false;
+	iceMountainSad = false;
+	iceMountainSadTime = 0;
+	customerSide = 0;
+	changeTimeBetweenCustomers();
+
+	buildOptionsPanel();
+	buildDayOverPanel();
+
+	RefPtr<Layer> customers = Layer::create();
+	customers->setName("customerLayer");
+	customerLayer = customers.get();
+	standLayer->addChild(customers);
+
+	const View *view = SceneDirector::getInstance().getView();
+	isLargeScreen = (view ? view->getFrameSize().height : h) > 768;
+
+	Utils::setSceneNumber(kGameScene);
+	buttonColors();
+	updateLabel();
+	return true;
+}
+
+void GameScene::buildHud() {
+	hudLayer = Layer::create();
+	hudLayer->setName("hudLayer");
+	HudValues values;
+	values.money = formatMoney(state.moneyCents);
+	values.numLemons = state.numLemons;
+	values.numIce = state.numIce;
+	values.numSugar = state.numSugar;
+	values.numCups = state.numCups;
+	values.temperature = state.temperature;
+	values.timePercent = dayTimer;
+	values.reputationPercent = state.reputation / 10;
+	HudOptions options;
+	options.spacing = {h / 40.0, 0};
+	options.liveAreaButtons = true;
+	options.listener = listener();
+	hud = zest::buildHud(*hudLayer, w, h, values, options);
+}
+
+} // namespace zest
+
+namespace zest {
+
+namespace {
+
+struct TreeColumn {
+	float column; // fraction of the width
+	float ground; // fraction of the height a loaded tree stands above the bottom edge
+};
+constexpr TreeColumn kTreeColumns[3] = {{0.175f, 0.02f}, {0.5f, 0.01f}, {0.825f, 0.01f}};
+
+} // namespace
+
+void GameScene::buildStandLayer() {
+	standLayer = Layer::create();
+	standLayer->setName("standLayer");
+	AreaOptions options{true, listener(), 0};
+	standArea = buildStandArea(*standLayer, w, hud, state.lemonadeCounter, options);
+}
+
+void GameScene::buildIceLayer() {
+	iceLayer = GradientLayer::create(kSkyTop, kSkyBottom, kSkyDirection);
+	iceLayer->setName("iceLayer");
+	AreaOptions options{true, listener(), w / 14};
+	iceArea = buildIceArea(*iceLayer, w, h, hud, state.numberOfIceHitsLeft, options);
+}
+
+void GameScene::buildLemonLayer() {
+	lemonLayer = Layer::create();
+	lemonLayer->setName("lemonLayer");
+	addFloor(*lemonLayer, "LemonFloor.png", -0.5f * w, w);
+	const AreaOptions options{true, listener(), 0};
+	const bool bought[3] = {state.isTree1Purchased, state.isTree2Purchased, state.isTree3Purchased};
+	for (int k = 0; k < 3; ++k) {
+		const std::string number = std::to_string(k + 1);
+		buyTreeButtons[size_t(k)] = addTreePriceButton(*lemonLayer, w, h, kTreeColumns[k].column, 0.3f * w, "",
+				("buyLemonTree" + number).c_str(), options);
+		// The lemons get the call-back only once their saved visibility is restored, below.
+		LemonTree tree = addLemonTree(*lemonLayer, w, h, hud, kTreeColumns[k].column, kTreeColumns[k].ground,
+				bought[k], k + 1, "Tree1.png", options);
+		lemonTrees[size_t(k)] = tree.tree;
+		for (size_t i = 0; i < 5; ++i) {
+			lemonButtons[size_t(k) * 5 + i] = tree.lemons[i];
+		}
+		buyTreeButtons[size_t(k)]->setVisible(!bought[k]);
+	}
+	if (!newGame) {
+		// Bit b is lemon (b mod 5) + 1 of tree (b div 5) + 1, the order of lemonButtons.
+		for (size_t bit = 0; bit < lemonButtons.size() && bit < savedLemons.size(); ++bit) {
+			lemonButtons[bit]->setVisible(savedLemons[bit]);
+		}
+	}
+	for (Button *tree : lemonTrees) {
+		for (const RefPtr<Node> &child : tree->getChildren()) {
+			if (auto *lemon = dynamic_cast<Button *>(child.get())) {
+				lemon->addTouchEventListener(listener());
+			}
+		}
+	}
+}
+
+void GameScene::buildManageLayer() {
+	manageLayer = Layer::create();
+	manageLayer->setName("manageLayer");
+	manageArea = buildManageArea(*manageLayer, w, AreaOptions{true, listener(), 0});
+}
+
+void GameScene::switchArea(int p_target) {
+	const int move = p_target - currentArea;
+	if (move != 0) {
+		for (Layer *layer : areaLayers) {
+			layer->runAction(MoveBy::create(0.3, {float(move) * w, 0}));
+		}
+	}
+	currentArea = p_target;
+}
+
+void GameScene::describe(StateWriter &p_writer) const {
+	const GameState &s = state;
+	p_writer.state("moneyCents", s.moneyCents);
+	p_writer.state("numLemons", s.numLemons);
+	p_writer.state("numIce", s.numIce);
+	p_writer.state("numSugar", s.numSugar);
+	p_writer.state("numCups", s.numCups);
+	p_writer.state("temperature", s.temperature);
+	p_writer.state("recipeLemon", s.recipeLemon);
+	p_writer.state("recipeSugar", s.recipeSugar);
+	p_writer.state("recipeIce", s.recipeIce);
+	p_writer.state("currentRecipeLemon", s.currentRecipeLemon);
+	p_writer.state("currentRecipeIce", s.currentRecipeIce);
+	p_writer.state("currentRecipeSugar", s.currentRecipeSugar);
+	p_writer.state("price", s.price);
+	p_writer.state("day", s.day);
+	p_writer.state("isTree1Purchased", s.isTree1Purchased);
+	p_writer.state("isTree2Purchased", s.isTree2Purchased);
+	p_writer.state("isTree3Purchased", s.isTree3Purchased);
+	p_writer.state("numberOfIceHitsLeft", s.numberOfIceHitsLeft);
+	p_writer.state("daysOfAd1", s.daysOfAd1);
+	p_writer.state("daysOfAd2", s.daysOfAd2);
+	p_writer.state("daysOfAd3", s.daysOfAd3);
+	p_writer.state("reputation", s.reputation);
+	p_writer.state("lemonadeCounter", s.lemonadeCounter);
+	p_writer.state("dayTimer", dayTimer);
+	p_writer.state("customerTimer", customerTimer);
+	p_writer.state("timeBetweenCustomers", timeBetweenCustomers);
+	p_writer.state("customerSide", customerSide);
+	p_writer.state("isPaused", isPaused);
+	p_writer.state("isDayOver", isDayOver);
+	p_writer.state("isLargeScreen", isLargeScreen);
+	p_writer.state("iceMountainSad", iceMountainSad);
+	p_writer.state("iceMountainSadTime", iceMountainSadTime);
+	std::string lemons;
+	for (size_t bit = 0; bit < savedLemons.size(); ++bit) {
+		lemons += savedLemons[bit] ? '1' : '0';
+	}
+	p_writer.state("savedLemons", lemons);
+	p_writer.state("currentArea", currentArea);
+	p_writer.state("selectedTree", selectedTree);
+	p_writer.state("newGame", newGame);
+	p_writer.state("customersToday", today.customers);
+	p_writer.state("firstCustomerAt", today.firstCustomerAt);
+	p_writer.state("decisionsToday", today.decisions);
+	p_writer.state("buyersToday", today.buyers);
+	p_writer.state("salesToday", today.sales);
+	p_writer.state("reputationRisesToday", today.reputationRises);
+	p_writer.state("jarsMadeToday", today.jarsMade);
+}
+
+} // namespace zest

@@ -1,0 +1,92 @@
+// The season's rules as plain functions over plain numbers: the buying decision, the reputation
+// roll, the customer flow, the weather, the jar, the recipe and price limits and the purchases.
+// They touch no node, so tables of cases test them; the game screen applies them and shows the
+// result.
+#pragma once
+
+#include "game_state.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zest {
+
+// Additions that stop at the ends of int instead of overflowing: a continued game may start from
+// any stored value.
+int saturatingAdd(int p_a, int p_b);
+int saturatingSubtract(int p_a, int p_b);
+
+// A random number 0-100 from one random 32-bit value (a tie with the chance buys).
+int percentDraw(uint32_t p_random);
+// 45-104 degrees from one random 32-bit value.
+int temperatureDraw(uint32_t p_random);
+
+// How willing a customer is, in per cent, to pay p_price cents for lemonade of the jar's recipe at
+// the stand's reputation.
+float purchaseChance(int p_price, float p_reputation, int p_jarLemon, int p_jarIce, int p_jarSugar);
+// Whether the customer buys with draw p_draw: only while the jar holds lemonade and a cup is left.
+bool customerBuys(float p_chance, int p_draw, float p_lemonadeCounter, int p_numCups);
+// The chance, in per cent, that a buyer adds a reputation point: the purchase chance raised by
+// 25 for each of lemons and sugar near the favourite 7 and 9 (and 1000 for exactly 7 and 9).
+float reputationRollChance(float p_purchaseChance, int p_jarLemon, int p_jarSugar);
+bool reputationRises(float p_rollChance, int p_draw, float p_reputation);
+
+// Customers a day brings with the advertising running, and the seconds between two of them.
+int customerCount(int p_daysOfAd1, int p_daysOfAd2, int p_daysOfAd3);
+float secondsBetweenCustomers(int p_daysOfAd1, int p_daysOfAd2, int p_daysOfAd3);
+
+// The jar: made from stock by the recipe when the stock covers the whole recipe (10 servings).
+bool refillJar(GameState &r_state);
+// One sale: a serving, a cup and the price. False when the jar or the cups are empty.
+bool sellCup(GameState &r_state);
+// Each advertisement still running loses a day.
+void countDownAdvertising(GameState &r_state);
+
+// The recipe and the price, edited in steps between their limits.
+enum class RecipeStep { PlusLemons, MinusLemons, PlusSugar, MinusSugar, PlusIce, MinusIce, PlusCost, MinusCost };
+std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName);
+// Applies the step if its limit allows; returns whether it did.
+bool applyRecipeStep(GameState &r_state, RecipeStep p_step);
+
+// Everything for sale on the game screen: the button's name, the price in cents and what it buys.
+enum class Goods { WaterOneTree, WaterAllTrees, Cups, Sugar, Reputation, Flyers, Internet, Tv, IceHits, Tree };
+struct Purchase {
+	std::string_view name;
+	int cost;
+	Goods goods;
+	int amount; // cups, sugar, reputation points, days of advertising, taps, or the tree's number
+};
+inline constexpr Purchase kPurchases[] = {
+		{"singleTree", 400, Goods::WaterOneTree, 0},
+		{"allTrees", 1000, Goods::WaterAllTrees, 4},
+		{"buyLemonTree1", 2500, Goods::Tree, 1},
+		{"buyLemonTree2", 2500, Goods::Tree, 2},
+		{"buyLemonTree3", 2500, Goods::Tree, 3},
+		{"buyCupLow", 50, Goods::Cups, 10},
+		{"buyCupMedium", 100, Goods::Cups, 25},
+		{"buyCupHigh", 175, Goods::Cups, 50},
+		{"buySugarLow", 50, Goods::Sugar, 10},
+		{"buySugarMedium", 100, Goods::Sugar, 25},
+		{"buySugarHigh", 175, Goods::Sugar, 50},
+		{"flyer", 1500, Goods::Flyers, 5},
+		{"internet", 3000, Goods::Internet, 5},
+		{"tv", 4500, Goods::Tv, 5},
+		{"buyDonationLow", 50, Goods::Reputation, 1},
+		{"buyDonationMedium", 250, Goods::Reputation, 10},
+		{"buyDonationHigh", 500, Goods::Reputation, 25},
+		{"buyLowIce", 400, Goods::IceHits, 10},
+		{"buyHighIce", 1000, Goods::IceHits, 30},
+};
+inline constexpr float kMaxReputation = 1000;
+
+const Purchase *purchaseNamed(std::string_view p_buttonName);
+// Money covers the price: the one test that also colours the buttons.
+bool canAfford(int p_moneyCents, int p_cost);
+// Whether the purchase may go ahead now (money, and reputation below the top for donations).
+bool purchaseAllowed(const GameState &p_state, const Purchase &p_purchase);
+// Charges the price and adds what was bought. Trees and watering only charge: the trees and
+// lemons are nodes, which the game screen moves and shows.
+void applyPurchase(GameState &r_state, const Purchase &p_purchase);
+
+} // namespace zest

@@ -1,0 +1,174 @@
+#include "hello_world.h"
+
+#include "app/utils.h"
+#include "credit_scene.h"
+#include "engine/ad_service.h"
+#include "engine/audio_player.h"
+#include "engine/key_value_store.h"
+#include "engine/sprite.h"
+#include "game/game_scene.h"
+#include "score_scene.h"
+#include "tutorial/tutorial_scene.h"
+#include "ui/pop_in.h"
+#include "ui/scene_switch.h"
+#include "ui/sound_setting.h"
+#include "ui/style.h"
+
+namespace zest {
+
+using namespace engine;
+
+RefPtr<Scene> HelloWorld::createScene() { return sceneHolding(create()); }
+
+RefPtr<HelloWorld> HelloWorld::create() {
+	RefPtr<HelloWorld> menu(new HelloWorld());
+	return menu->build() ? menu : nullptr;
+}
+
+bool HelloWorld::build() {
+	if (!initBackground()) {
+		return false;
+	}
+	setName("menu");
+	const double W = w;
+	const double H = h;
+	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
+
+	RefPtr<Label> title = makeLabel("ZESTORAMA", kFontOtf, float(W / 12));
+	applyYellowStyle(*title);
+	title->setPosition(float(0.5 * W), float(H * 10.5 / 12));
+	addChild(title, 1);
+	titleLabel = title.get();
+	title->setName("titleLabel");
+
+	addQuitPopUp();
+
+	const float playY = title->getPositionY() - 1.1f * title->getLineHeight();
+	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), playY, 1);
+	tutorialButton = addTallTitledButton("Tutorial", "tutorial", float(W * 0.25), float(W * 0.7), playY, 1);
+
+	auto lowerButton = [&](const char *p_title, const char *p_name, float p_x) {
+		RefPtr<Button> button = makeLargeButton(p_title, kFontTtf, 12);
+		button->setWAuto(float(W * 0.3));
+		button->setPosition(p_x, playY - 1.2f * button->getH());
+		button->setName(p_name);
+		button->addTouchEventListener(listener());
+		addChild(button, 1);
+		return button.get();
+	};
+	highScoresButton = lowerButton("High Scores", "highScores", float(W * 0.3));
+	highScoresButton->setTitleFontSize(float(W / 18));
+	creditsButton = lowerButton("Credits", "credits", float(W * 0.7));
+	creditsButton->setTitleFontSize(0.75f * creditsButton->getH());
+
+	addLemonRain();
+
+	RefPtr<Layer> floor = Layer::create();
+	addChild(floor);
+	floorLayer = floor.get();
+	RefPtr<Sprite> strip = Sprite::create("StandFloor.png");
+	strip->setW(w);
+	strip->setPosition(float(0.5 * W), 0.5f * strip->getH());
+	floor->addChild(strip);
+
+	KeyValueStore &store = KeyValueStore::getInstance();
+	if (store.getInteger("gameCount") == 0) {
+		// The first launch: sound on.
+		store.setInteger(kPlayAudioKey, 1);
+		store.setInteger("gameCount", 1);
+	}
+	addVolumeButton();
+	buildContinuePopUp();
+
+	Utils::setSceneNumber(kMenuScene);
+	AdService::getInstance().showBanner(0);
+	return true;
+}
+
+void HelloWorld::buildContinuePopUp() {
+	const double W = w;
+	const double H = h;
+	RefPtr<Layer> popUp = Layer::create();
+	popUp->setName("continuePopUp");
+	popUp->setVisible(false);
+	addChild(popUp, 999);
+	continuePopUp = popUp.get();
+
+	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
+	background->setPosition(float(0.5 * W), float(0.5 * H));
+	background->setWAuto(float(W * 0.93));
+	popUp->addChild(background);
+
+	RefPtr<Label> question = makeLabel("Would you like to continue your old game or start a new one?", kFontTtf,
+			float(W / 20), float(W * 0.75));
+	question->setPosition(float(0.5 * W), float(0.75 * H));
+	popUp->addChild(question);
+
+	auto choice = [&](const char *p_title, const char *p_name, double p_x) {
+		RefPtr<Button> button = makeLargeButton(p_title, kFontOtf, float(W * 0.0625));
+		button->setPosition(float(p_x), float(0.5 * H));
+		button->setWAuto(0.3f * background->getW());
+		button->setName(p_name);
+		button->addTouchEventListener(listener());
+		popUp->addChild(button);
+		return button.get();
+	};
+	newGameButton = choice("New Game", "new", W * 0.3);
+	oldGameButton = choice("Old Game", "old", W * 0.7);
+
+	RefPtr<Button> close = makeImageButton("Exit.png");
+	close->setWAuto(float(W * 0.075));
+	close->setPosition(background->getPositionX() + 0.5f * background->getW() - 0.75f * close->getW(),
+			background->getPositionY() + 0.5f * background->getH() - 0.75f * close->getH());
+	close->setName("exitNewGameCheck");
+	close->addTouchEventListener(listener());
+	popUp->addChild(close);
+	closeButton = close.get();
+}
+
+void HelloWorld::startGame(bool p_newGame) {
+	switchScene(GameScene::createScene(p_newGame), 1.5f);
+	AdService::getInstance().hideBanner(0);
+}
+
+void HelloWorld::playGame() {
+	if (KeyValueStore::getInstance().getInteger("ExistingGame") == 1) {
+		popInPanel(*continuePopUp);
+	} else {
+		startGame(true);
+	}
+}
+
+void HelloWorld::loadTutorial() {
+	switchScene(TutorialScene::createScene(), 1.5f);
+	AdService::getInstance().hideBanner(0);
+}
+
+void HelloWorld::buttonReleased(const std::string &p_name) {
+	// While the continue question is up, the four menu buttons do nothing.
+	const bool choosing = continuePopUp->isVisible();
+	answerSharedButton(p_name);
+	if (p_name == "play" && !choosing) {
+		playGame();
+	}
+	if (p_name == "tutorial" && !choosing) {
+		loadTutorial();
+	}
+	if (p_name == "highScores" && !choosing) {
+		switchScene(ScoreScene::createScene(), 1.0f);
+	}
+	if (p_name == "credits" && !choosing) {
+		switchScene(CreditScene::createScene(), 1.0f);
+	}
+	if (p_name == "new") {
+		startGame(true);
+	}
+	if (p_name == "old") {
+		startGame(false);
+	}
+	if (p_name == "exitNewGameCheck") {
+		continuePopUp->setVisible(false);
+	}
+}
+
+} // namespace zest

@@ -1,0 +1,107 @@
+// The season's save: every member comes back from the store as it was saved, with the keys'
+// types; a new game writes nothing until its first day ends; hostile stored money is held to range.
+#include "game_dump.h"
+#include "run_game.h"
+
+#include <climits>
+
+using namespace zest::testing;
+
+namespace {
+
+class SaveTest : public GameRunTest {
+protected:
+	Dump run(const std::string &p_script) {
+		const GameRun result = runScript(p_script + "dump dump.json\nstore store.json\n");
+		EXPECT_EQ(result.status, 0) << result.errors;
+		return Dump::fromFile(file("dump.json").string());
+	}
+	Json store() const { return Json::parse(read(file("store.json"))); }
+};
+
+const char *const kSavedMembers[] = {"moneyCents", "numLemons", "numIce", "numSugar", "numCups", "temperature",
+		"recipeLemon", "recipeSugar", "recipeIce", "currentRecipeLemon", "currentRecipeIce", "currentRecipeSugar",
+		"price", "day", "isTree1Purchased", "isTree2Purchased", "isTree3Purchased", "numberOfIceHitsLeft", "daysOfAd1",
+		"daysOfAd2", "daysOfAd3", "reputation", "lemonadeCounter"};
+
+TEST_F(SaveTest, ADaysSaveBringsBackEveryMemberAndThePickedLemonsTreeByTree) {
+	const Dump played = run(
+			"scene game-new\n"
+			"tap manage\nwait 0.4\ntap ad\ntap flyer\ntap exitAd\n"
+			"tap lemon\nwait 0.4\ntap buyLemonTree1\nwait 1.1\ntap lemon1T1\ntap lemon3T1\n"
+			"tap stand\nwait 0.4\ntap lemonadeMenu\ntap plusCost\ntap minusLemons\ntap exitLemonadeMenu\n"
+			"wait 70\n");
+	ASSERT_TRUE(played.state()["isDayOver"].get<bool>()) << "the day has ended and been saved";
+	EXPECT_EQ(played.number("day"), 2);
+	const Json saved = store();
+	EXPECT_EQ(saved["ExistingGame"], Json::parse(R"({"type": "int", "value": 1})"));
+	EXPECT_EQ(saved["moneyCents"]["type"], "double");
+	EXPECT_EQ(saved["reputation"]["type"], "int");
+	EXPECT_EQ(saved["lemonadeCounter"]["type"], "float");
+	EXPECT_EQ(saved["isTree1Purchased"], Json::parse(R"({"type": "bool", "value": true})"));
+	EXPECT_EQ(saved["lemon1T1"]["value"], false);
+	EXPECT_EQ(saved["lemon2T1"]["value"], true);
+	EXPECT_EQ(saved["lemon3T1"]["value"], false);
+	EXPECT_EQ(saved["lemon3T2"]["value"], true);
+	EXPECT_EQ(saved["price"]["value"], 30);
+	EXPECT_EQ(saved["recipeLemon"]["value"], 5);
+	EXPECT_EQ(saved["daysOfAd1"]["value"], 4) << "bought on day 1, counted down at its end";
+	EXPECT_EQ(saved["moneyCents"]["value"], 0) << "the flyers and the tree took all of it";
+
+	const Dump continued = run("scene game-continue\n");
+	for (const char *member : kSavedMembers) {
+		EXPECT_EQ(continued.state()[member], played.state()[member]) << member;
+	}
+	EXPECT_EQ(continued.number("dayTimer"), 0) << "a continued game starts its day from the start";
+	EXPECT_EQ(continued.state()["savedLemons"], "010111111111111");
+	for (const char *hidden : {"lemon1T1", "lemon3T1"}) {
+		EXPECT_FALSE(continued.node(hidden)["visible"].get<bool>()) << hidden;
+	}
+	EXPECT_TRUE(continued.node("lemon2T1")["visible"].get<bool>());
+	const Json &tree = continued.node("lemonTree1");
+	EXPECT_NEAR(y(tree["position"]), 0.02 * 720 + y(tree["size"]) / 2, 0.01) << "a bought tree stands on the ground";
+	EXPECT_FALSE(continued.node("buyLemonTree1")["visible"].get<bool>());
+	EXPECT_EQ(continued.node("temperatureLabel")["text"],
+			std::to_string(played.state()["temperature"].get<int>()) + "\xC2\xBA" "F");
+	EXPECT_EQ(continued.node("flyerDaysLabel")["text"], "4 days left");
+}
+
+TEST_F(SaveTest, AReputationOf999IsSavedAs999AndComesBackAs999) {
+	const Dump first = run("set reputation int 999\nset day int 3\nset recipeLemon int 6\nscene game-continue\nwait 70\n");
+	EXPECT_EQ(first.number("reputation"), 999);
+	EXPECT_EQ(first.node("reputationLabel")["text"], "999");
+	EXPECT_NEAR(first.node("ReputationBar")["percent"].get<double>(), 99.9, 1e-4);
+	EXPECT_EQ(store()["reputation"], Json::parse(R"({"type": "int", "value": 999})"));
+	EXPECT_EQ(run("scene game-continue\n").number("reputation"), 999);
+}
+
+TEST_F(SaveTest, StoredMoneyOutsideIntsRangeOrNotANumberIsHeldToTheRange) {
+	struct Case {
+		const char *stored;
+		long long money;
+		const char *shown;
+	};
+	const Case cases[] = {{R"({"type": "double", "value": 1e300})", INT_MAX, "$21474836.47"},
+			{R"({"type": "double", "value": -1e300})", INT_MIN, "-$21474836.48"},
+			{R"({"type": "double", "value": "nan"})", 0, "$0.00"},
+			{R"({"type": "double", "value": 1234.99})", 1234, "$12.34"},
+			{R"({"type": "int", "value": 950})", 950, "$9.50"}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.stored);
+		write(file("data/store.json"), std::string(R"({"moneyCents": )") + c.stored + "}");
+		const Dump dump = run("scene game-continue\n");
+		EXPECT_EQ(dump.number("moneyCents"), double(c.money));
+		EXPECT_EQ(dump.node("moneyLabel")["text"], c.shown);
+	}
+}
+
+TEST_F(SaveTest, ANewGameWritesNothingUntilItsFirstDayEnds) {
+	const std::string earlier = R"({"ExistingGame": {"type": "int", "value": 1}, "day": {"type": "int", "value": 7}})";
+	write(file("data/store.json"), earlier);
+	run("scene game-new\ntap buyLowIce\ntap iceMine\nwait 20\n");
+	EXPECT_EQ(store()["day"]["value"], 7);
+	EXPECT_EQ(store()["ExistingGame"]["value"], 1) << "leaving day 1 of a new game still lets the old one continue";
+	EXPECT_EQ(store().size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "hud.h"
+
+#include "style.h"
+
+#include <algorithm>
+
+namespace zest {
+
+using namespace engine;
+
+namespace {
+
+double span(size_t p_characters, StockSpacing p_spacing) { return double(p_characters) * p_spacing.perCharacter; }
+
+template <typename T>
+T *add(Layer &p_layer, const RefPtr<T> &p_node) {
+	p_layer.addChild(p_node);
+	return p_node.get();
+}
+
+Sprite *addIcon(Layer &p_layer, const char *p_name, const char *p_picture, float p_height, float p_x, float p_y) {
+	RefPtr<Sprite> icon = Sprite::create(p_picture);
+	icon->setName(p_name);
+	icon->setHAuto(p_height);
+	icon->setPosition(p_x, p_y);
+	return add(p_layer, icon);
+}
+
+Label *addYellowLabel(Layer &p_layer, const char *p_name, const std::string &p_text, float p_size, int p_outline) {
+	RefPtr<Label> label = makeLabel(p_text, kFontOtf, p_size);
+	label->setName(p_name);
+	applyYellowStyle(*label, p_outline);
+	return add(p_layer, label);
+}
+
+void placeAfterIcon(Label &p_text, Sprite &p_icon, StockSpacing p_spacing) {
+	p_text.setPosition(stockTextX(p_icon.getPositionX(), p_icon.getW(), p_text.getString().size(), p_spacing),
+			p_icon.getPositionY());
+}
+
+void placeAfterText(Sprite &p_icon, Label &p_text, StockSpacing p_spacing) {
+	p_icon.setPosition(iconAfterTextX(p_text.getPositionX(), p_text.getString().size(), p_icon.getW(), p_spacing),
+			p_text.getPositionY());
+}
+
+Button *addAreaButton(Layer &p_layer, const char *p_picture, const char *p_name, float p_x, float p_y, float p_width,
+		const HudOptions &p_options) {
+	RefPtr<Button> button = makeImageButton(p_picture);
+	button->setWAuto(0.07f * p_width);
+	button->setPosition(p_x, p_y);
+	if (p_options.liveAreaButtons) {
+		button->setName(p_name);
+		button->addTouchEventListener(p_options.listener);
+	} else {
+		button->setTouchEnabled(false);
+	}
+	return add(p_layer, button);
+}
+
+} // namespace
+
+float stockTextX(float p_iconX, float p_iconWidth, size_t p_characters, StockSpacing p_spacing) {
+	return float(p_iconX + p_iconWidth * 0.5 + span(p_characters, p_spacing) + p_spacing.gap);
+}
+
+float iconAfterTextX(float p_textX, size_t p_characters, float p_iconWidth, StockSpacing p_spacing) {
+	return float(p_textX + span(p_characters, p_spacing) + p_iconWidth * 0.5 + p_spacing.gap);
+}
+
+float leftOfOutlineX(float p_outlineX, float p_outlineWidth, float p_screenWidth, float p_textWidth) {
+	return float(p_outlineX - p_outlineWidth * 0.5 - p_screenWidth / 320.0 - p_textWidth * 0.5);
+}
+
+float rightOfOutlineX(float p_outlineX, float p_outlineWidth, float p_screenWidth, float p_textWidth) {
+	return float(p_outlineX + p_outlineWidth * 0.5 + p_screenWidth / 320.0 + p_textWidth * 0.5);
+}
+
+std::string temperatureText(int p_degrees) { return std::to_string(p_degrees) + "\u00BAF"; }
+
+Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_values, const HudOptions &p_options) {
+	const double w = p_width;
+	const double h = p_height;
+	const float iconHeight = float(h / 16);
+	const float stockSize = float(h / 20);
+	Hud hud;
+	hud.lemonIcon = addIcon(p_layer, "lemonIcon", "Lemon.png", iconHeight, float(0.71 * w), float(0.91 * h));
+	hud.iceIcon = addIcon(p_layer, "iceIcon", "IcePile.png", iconHeight, float(0.71 * w), float(0.81 * h));
+
+	hud.moneyLabel = addYellowLabel(p_layer, "moneyLabel", p_values.money, float(h / 14), 4);
+	hud.moneyLabel->setPosition(float(0.5 * w), float(0.92 * h));
+
+	hud.lemonsLabel = addYellowLabel(p_layer, "lemonsLabel", std::to_string(p_values.numLemons), stockSize, 3);
+	placeAfterIcon(*hud.lemonsLabel, *hud.lemonIcon, p_options.spacing);
+	hud.iceLabel = addYellowLabel(p_layer, "iceLabel", std::to_string(p_values.numIce), stockSize, 3);
+	placeAfterIcon(*hud.iceLabel, *hud.iceIcon, p_options.spacing);
+
+	hud.sugarIcon = addIcon(p_layer, "sugarIcon", "Sugar.png", iconHeight, 0, 0);
+	placeAfterText(*hud.sugarIcon, *hud.lemonsLabel, p_options.spacing);
+	hud.cupIcon = addIcon(p_layer, "cupIcon", "Cup.png", iconHeight, 0, 0);
+	placeAfterText(*hud.cupIcon, *hud.iceLabel, p_options.spacing);
+
+	hud.sugarLabel = addYellowLabel(p_layer, "sugarLabel", std::to_string(p_values.numSugar), stockSize, 3);
+	placeAfterIcon(*hud.sugarLabel, *hud.sugarIcon, p_options.spacing);
+	hud.cupsLabel = addYellowLabel(p_layer, "cupsLabel", std::to_string(p_values.numCups), stockSize, 3);
+	placeAfterIcon(*hud.cupsLabel, *hud.cupIcon, p_options.spacing);
+
+	hud.temperatureLabel = addYellowLabel(p_layer, "temperatureLabel", temperatureText(p_values.temperature), float(h / 14), 3);
+	hud.temperatureLabel->setPosition(float(0.08 * w), float(0.77 * h));
+
+	RefPtr<ProgressBar> timeBar = ProgressBar::create("TimeBar.png");
+	timeBar->setName("TimeBar");
+	timeBar->setWAuto(float(0.75 * w));
+	timeBar->setPosition(float(0.5 * w), float(0.7 * h));
+	timeBar->setRotation(180);
+	timeBar->setPercent(p_values.timePercent);
+	hud.timeBar = add(p_layer, timeBar);
+	RefPtr<Sprite> timeOutline = Sprite::create("TimeBarOutline.png");
+	timeOutline->setName("timeBarOutline");
+	timeOutline->setScaleX(timeBar->getScaleX());
+	timeOutline->setScaleY(timeBar->getScaleY());
+	timeOutline->setPosition(timeBar->getPosition());
+	hud.timeBarOutline = add(p_layer, timeOutline);
+
+	RefPtr<ProgressBar> reputationBar = ProgressBar::create("ReputationBar.png");
+	reputationBar->setName("ReputationBar");
+	reputationBar->setWAuto(float(0.17 * w));
+	reputationBar->setPosition(float(0.5 * w), float(0.82 * h));
+	reputationBar->setPercent(p_values.reputationPercent);
+	hud.reputationBar = add(p_layer, reputationBar);
+	RefPtr<Sprite> reputationOutline = Sprite::create("ReputationBarOutline.png");
+	reputationOutline->setName("reputationBarOutline");
+	// The outline takes the bar's scale before the bar is stretched, then is stretched the same.
+	reputationOutline->setScaleX(reputationBar->getScaleX());
+	reputationOutline->setScaleY(reputationBar->getScaleY());
+	reputationBar->setH(float(0.075 * h));
+	reputationOutline->setH(reputationBar->getH());
+	reputationOutline->setPosition(reputationBar->getPosition());
+	hud.reputationBarOutline = add(p_layer, reputationOutline);
+
+	const float outlineX = reputationOutline->getPositionX();
+	const float outlineWidth = reputationOutline->getW();
+	RefPtr<Label> reputationText = makeLabel("0", kFontOtf, float(w / 32));
+	reputationText->setName("reputationLabel");
+	reputationText->setColor(kBlack);
+	reputationText->setPosition(leftOfOutlineX(outlineX, outlineWidth, p_width, reputationText->getContentSize().width),
+			reputationOutline->getPositionY());
+	hud.reputationLabel = add(p_layer, reputationText);
+	RefPtr<Label> reputationMax = makeLabel("1000", kFontOtf, float(w / 32));
+	reputationMax->setName("reputationMaxLabel");
+	reputationMax->setColor(kBlack);
+	reputationMax->setPosition(rightOfOutlineX(outlineX, outlineWidth, p_width, reputationMax->getContentSize().width),
+			reputationOutline->getPositionY());
+	hud.reputationMaxLabel = add(p_layer, reputationMax);
+
+	hud.standButton = addAreaButton(p_layer, "StandButton.png", "stand", float(0.28 * w), float(0.926 * h), p_width, p_options);
+	hud.iceButton = addAreaButton(p_layer, "IceButton.png", "ice", float(0.2 * w), float(0.926 * h), p_width, p_options);
+	hud.lemonButton = addAreaButton(p_layer, "LemonButton.png", "lemon", float(0.2 * w), float(0.794 * h), p_width, p_options);
+	hud.manageButton =
+			addAreaButton(p_layer, "ManagerButton.png", "manage", float(0.28 * w), float(0.794 * h), p_width, p_options);
+
+	RefPtr<Button> gear = makeImageButton("SettingsGear.png");
+	gear->setName("option");
+	gear->setWAuto(float(0.08 * w));
+	gear->setPosition(float(0.08 * w), float(0.9 * h));
+	gear->addTouchEventListener(p_options.listener);
+	hud.gear = add(p_layer, gear);
+	return hud;
+}
+
+void layOutStock(Hud &p_hud, StockSpacing p_spacing) {
+	placeAfterIcon(*p_hud.lemonsLabel, *p_hud.lemonIcon, p_spacing);
+	placeAfterIcon(*p_hud.iceLabel, *p_hud.iceIcon, p_spacing);
+	placeAfterIcon(*p_hud.sugarLabel, *p_hud.sugarIcon, p_spacing);
+	placeAfterIcon(*p_hud.cupsLabel, *p_hud.cupIcon, p_spacing);
+
+	const size_t lemonCharacters = p_hud.lemonsLabel->getString().size();
+	const size_t iceCharacters = p_hud.iceLabel->getString().size();
+	// The column follows the longer text of the first column, the lemons on a tie.
+	Label &longer = lemonCharacters >= iceCharacters ? *p_hud.lemonsLabel : *p_hud.iceLabel;
+	Sprite &leader = lemonCharacters >= iceCharacters ? *p_hud.sugarIcon : *p_hud.cupIcon;
+	placeAfterText(leader, longer, p_spacing);
+	const float columnX = leader.getPositionX();
+	p_hud.sugarIcon->setPosition(columnX, p_hud.lemonsLabel->getPositionY());
+	p_hud.cupIcon->setPosition(columnX, p_hud.iceLabel->getPositionY());
+	placeAfterIcon(*p_hud.sugarLabel, *p_hud.sugarIcon, p_spacing);
+	placeAfterIcon(*p_hud.cupsLabel, *p_hud.cupIcon, p_spacing);
+}
+
+void layOutReputation(Hud &p_hud, float p_screenWidth) {
+	Sprite &outline = *p_hud.reputationBarOutline;
+	Label &text = *p_hud.reputationLabel;
+	text.setPosition(leftOfOutlineX(outline.getPositionX(), outline.getW(), p_screenWidth, text.getContentSize().width),
+			text.getPositionY());
+}
+
+} // namespace zest

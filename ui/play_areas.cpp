@@ -1,0 +1,210 @@
+#include "play_areas.h"
+
+#include "style.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+namespace zest {
+
+using namespace engine;
+
+namespace {
+
+template <typename T>
+T *add(Node &p_parent, const RefPtr<T> &p_node) {
+	p_parent.addChild(p_node);
+	return p_node.get();
+}
+
+// Names a live button and gives it the listener; makes any other one inert.
+void wire(Button &p_button, const std::string &p_name, const AreaOptions &p_options) {
+	if (p_options.live) {
+		p_button.setName(p_name);
+		p_button.addTouchEventListener(p_options.listener);
+	} else {
+		p_button.setTouchEnabled(false);
+	}
+}
+
+// Height between the bottom of the time bar and the top of the floor.
+float heightUnderTimeBar(const Hud &p_hud, Sprite &p_floor) {
+	Sprite &outline = *p_hud.timeBarOutline;
+	return outline.getPositionY() - outline.getH() * 0.5f - p_floor.getH();
+}
+
+Button *addStandingButton(Layer &p_layer, const char *p_picture, float p_fitWidth, float p_x, float p_y) {
+	RefPtr<Button> button = makeImageButton(p_picture);
+	button->setAnchorPoint({0.5f, 0});
+	button->setWAuto(p_fitWidth);
+	button->setPosition(p_x, p_y);
+	return add(p_layer, button);
+}
+
+struct LemonPlace {
+	float px, py, rotation;
+};
+constexpr LemonPlace kLemonPlaces[5] = {{0.3f, 0.86f, 45}, {0.42f, 0.7f, 60}, {0.54f, 0.86f, -75},
+		{0.66f, 0.7f, 235}, {0.78f, 0.86f, 150}};
+
+} // namespace
+
+Sprite *addFloor(Layer &p_layer, const char *p_picture, float p_centreX, float p_width) {
+	RefPtr<Sprite> floor = Sprite::create(p_picture);
+	// "StandFloor.png" is named "standFloor".
+	std::string name = std::string(p_picture).substr(0, std::string_view(p_picture).find('.'));
+	name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+	floor->setName(name);
+	floor->setWAuto(p_width);
+	floor->setPosition(p_centreX, floor->getH() * 0.5f);
+	return add(p_layer, floor);
+}
+
+StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float p_servings, const AreaOptions &p_options) {
+	const double w = p_width;
+	StandArea area;
+	area.floor = addFloor(p_layer, "StandFloor.png", float(1.5 * w), p_width);
+
+	RefPtr<Button> stand = makeImageButton("Stand.png");
+	stand->setAnchorPoint({0.5f, 0});
+	stand->setHAuto(heightUnderTimeBar(p_hud, *area.floor) * 0.98f);
+	stand->setPosition(float(1.5 * w), area.floor->getH() * 0.95f);
+	wire(*stand, "lemonadeMenu", p_options);
+	area.stand = add(p_layer, stand);
+
+	RefPtr<ProgressBar> bar = ProgressBar::create("LemonadeBar.png");
+	bar->setName("lemonadeBar");
+	bar->setRotation(270);
+	bar->setWAuto(stand->getH() * 0.5f);
+	bar->setPosition(stand->getPositionX() - stand->getW() * 0.5f - stand->getW() * 0.01f - bar->getW() * 0.5f,
+			stand->getPositionY() + stand->getH() * 0.5f);
+	bar->setPercent(p_servings * 10);
+	area.lemonadeBar = add(p_layer, bar);
+
+	RefPtr<Sprite> outline = Sprite::create("LemonadeBarOutline.png");
+	outline->setName("lemonadeBarOutline");
+	outline->setPosition(bar->getPosition());
+	outline->setRotation(270);
+	outline->setScaleX(bar->getScaleX());
+	outline->setScaleY(bar->getScaleY());
+	area.lemonadeBarOutline = add(p_layer, outline);
+	return area;
+}
+
+IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p_hud, int p_hitsLeft,
+		const AreaOptions &p_options) {
+	const double w = p_width;
+	const double h = p_height;
+	IceArea area;
+	area.floor = addFloor(p_layer, "IceFloor.png", float(0.5 * w), p_width);
+
+	RefPtr<Button> mountain = makeImageButton("IceMountainHappy.png");
+	mountain->setAnchorPoint({0.5f, 0});
+	mountain->setHAuto(heightUnderTimeBar(p_hud, *area.floor) * 0.98f);
+	mountain->setPosition(float(0.8 * w), area.floor->getH());
+	wire(*mountain, "iceMine", p_options);
+	area.iceMountain = add(p_layer, mountain);
+
+	RefPtr<Sprite> penguin = Sprite::create("Penguin.png");
+	penguin->setName("penguin");
+	penguin->setAnchorPoint({0.5f, 0});
+	penguin->setHAuto(float(0.35 * h));
+	penguin->setPosition(float(0.55 * w), area.floor->getH() * 0.98f);
+	area.penguin = add(p_layer, penguin);
+
+	const float captionSize = float(w / 24);
+	auto caption = [&](const char *p_text, float p_y) {
+		RefPtr<Label> label = makeLabel(p_text, kFontTtf, captionSize);
+		label->setColor(kBlack);
+		label->setPosition(float(double(label->getString().size()) * w / 24 * 0.4), p_y);
+		return add(p_layer, label);
+	};
+	area.manyHitsCaption = caption("30 Hits", float(0.55 * h));
+	area.fewHitsCaption = caption("10 Hits", float(0.38 * h));
+	area.fewHitsCaption->setPosition(area.manyHitsCaption->getPositionX(), float(0.38 * h));
+
+	auto priceButton = [&](const char *p_title, const char *p_name, Label &p_beside) {
+		RefPtr<Button> button = makeTitledButton("Button2.png", p_title, kFontTtf, p_options.iceTitleSize);
+		button->setWAuto(float(0.225 * w));
+		button->setPosition(float(area.manyHitsCaption->getPositionX() +
+									double(area.manyHitsCaption->getString().size()) * w / 24 * 0.3 +
+									button->getW() * 0.5),
+				p_beside.getPositionY());
+		wire(*button, p_name, p_options);
+		return add(p_layer, button);
+	};
+	area.buyHighIce = priceButton("$10.00", "buyHighIce", *area.manyHitsCaption);
+	area.buyLowIce = priceButton("$4.00", "buyLowIce", *area.fewHitsCaption);
+
+	RefPtr<Label> hitsLeft = makeLabel(std::to_string(p_hitsLeft), kFontTtf, captionSize);
+	hitsLeft->setName("hitsLeftLabel");
+	hitsLeft->setPosition(mountain->getPositionX(), mountain->getPositionY() + mountain->getH() * 0.11f);
+	area.hitsLeftLabel = add(p_layer, hitsLeft);
+	return area;
+}
+
+float standingTreeY(float p_height, float p_ground, Button &p_tree) { return p_ground * p_height + p_tree.getH() * 0.5f; }
+
+float parkedTreeY(float p_height) { return 2 * p_height; }
+
+LemonTree addLemonTree(Layer &p_layer, float p_width, float p_height, const Hud &p_hud, float p_column, float p_ground,
+		bool p_standing, int p_number, const char *p_pressedPicture, const AreaOptions &p_options) {
+	const double w = p_width;
+	Sprite &outline = *p_hud.timeBarOutline;
+	RefPtr<Button> tree = Button::create("Tree1.png", p_pressedPicture);
+	tree->setHAuto((outline.getPositionY() - outline.getH() * 0.5f) * 0.96f);
+	const float x = float(p_column * w - w);
+	tree->setPosition(x, p_standing ? standingTreeY(p_height, p_ground, *tree) : parkedTreeY(p_height));
+	wire(*tree, "lemonTree" + std::to_string(p_number), p_options);
+
+	LemonTree made;
+	made.tree = add(p_layer, tree);
+	const float treeWidth = tree->getW();
+	const float treeHeight = tree->getH();
+	const float treeScale = tree->getScaleX();
+	for (int i = 0; i < 5; ++i) {
+		const LemonPlace &place = kLemonPlaces[i];
+		RefPtr<Button> lemon = makeImageButton("Lemon.png");
+		lemon->setWAuto(treeWidth / 4.5f);
+		lemon->setTag(1);
+		lemon->setPosition(treeWidth * place.px / treeScale, treeHeight * place.py / treeScale);
+		lemon->setRotation(place.rotation);
+		if (p_options.live) {
+			lemon->setName("lemon" + std::to_string(i + 1) + "T" + std::to_string(p_number));
+		} else {
+			lemon->setTouchEnabled(false);
+		}
+		made.lemons[size_t(i)] = add(*tree, lemon);
+	}
+	return made;
+}
+
+Button *addTreePriceButton(Layer &p_layer, float p_width, float p_height, float p_column, float p_fitWidth,
+		const char *p_pressedPicture, const char *p_name, const AreaOptions &p_options) {
+	const double w = p_width;
+	RefPtr<Button> button = makeTitledButton("Button2.png", "$25.00", kFontOtf, float(w / 14));
+	button->loadTexturePressed(p_pressedPicture);
+	button->setPosition(float(p_column * w - w), float(0.4 * p_height));
+	button->setWAuto(p_fitWidth);
+	wire(*button, p_name, p_options);
+	return add(p_layer, button);
+}
+
+ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_options) {
+	const double w = p_width;
+	ManageArea area;
+	area.floor = addFloor(p_layer, "ManagerFloor.png", float(-1.5 * w), p_width);
+	const float floorHeight = area.floor->getH();
+	area.manager = addStandingButton(p_layer, "Manager.png", float(0.3 * w), float(0.5 * w - 2 * w), floorHeight * 0.85f);
+	wire(*area.manager, "ad", p_options);
+	area.sugarSource =
+			addStandingButton(p_layer, "SugarSource.png", float(0.32 * w), float(0.18 * w - 2 * w), floorHeight * 0.75f);
+	wire(*area.sugarSource, "item", p_options);
+	area.fountain =
+			addStandingButton(p_layer, "WishingFountain.png", float(0.28 * w), float(0.82 * w - 2 * w), floorHeight * 0.6f);
+	wire(*area.fountain, "fountain", p_options);
+	return area;
+}
+
+} // namespace zest
