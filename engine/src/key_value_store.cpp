@@ -468,13 +468,9 @@ bool KeyValueStore::write() {
 		if (badFilePending_) {
 			moveAside("it could not be read at open", false);
 		}
-		std::string text;
-		if (!badFilePending_) {
-			text = serialize();
-		}
 		if (badFilePending_) {
 			problem = "the unreadable file in its place could not be moved aside";
-		} else if (text.size() > maxFileBytes) {
+		} else if (const std::string text = serialize(); text.size() > maxFileBytes) {
 			// Written, it would be moved aside as unreadable at the next start, losing every value.
 			problem = "it would be " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxFileBytes)
 					+ " the store reads; the last saved file stays";
