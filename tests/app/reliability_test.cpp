@@ -1,39 +1,18 @@
 // The program under hostile conditions: outputs that cannot be written, scripts that are no
 // files, hostile words, and a second game on a data folder in use.
 #include "run_game.h"
+#include "support/file_size_limit.h"
 
-#include <csignal>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+using engine::testing::FileSizeLimit;
 using zest::testing::GameRun;
 using zest::testing::GameRunTest;
 
 namespace {
-
-// While it lives, files that this process and the games it starts write cannot grow past
-// p_bytes: a disk that fills up. Such writes fail instead of killing the writer.
-class FileSizeLimit {
-public:
-	explicit FileSizeLimit(rlim_t p_bytes) {
-		previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-		::getrlimit(RLIMIT_FSIZE, &previous_);
-		rlimit limit = previous_;
-		limit.rlim_cur = p_bytes;
-		::setrlimit(RLIMIT_FSIZE, &limit);
-	}
-	~FileSizeLimit() {
-		::setrlimit(RLIMIT_FSIZE, &previous_);
-		std::signal(SIGXFSZ, previousHandler_);
-	}
-
-private:
-	rlimit previous_ {};
-	void (*previousHandler_)(int);
-};
 
 class ReliabilityTest : public GameRunTest {
 protected:
