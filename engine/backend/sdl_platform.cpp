@@ -8,6 +8,7 @@
 #include "engine/scene_director.h"
 #include "engine/whole_file.h"
 #include "font_cache.h"
+#include "pixman_render_context.h"
 #include "sdl_render_context.h"
 #include "sdl_types.h"
 
@@ -48,11 +49,37 @@ void forwardSdlLog(void *, int, SDL_LogPriority p_priority, const char *p_messag
 
 } // namespace
 
+namespace {
+
+// Points the software renderer at the window's surface, or at an offscreen picture of its
+// size that is copied there when the surface has a format it cannot draw into.
+template <typename Backend> bool targetWindowSurface(Backend &r_backend) {
+	SDL_Surface *surface = SDL_GetWindowSurface(r_backend.window);
+	if (!surface) {
+		return false;
+	}
+	SDL_Surface *drawn = surface;
+	if (!backend::PixmanRenderContext::canDrawInto(surface)) {
+		if (!r_backend.offscreen || r_backend.offscreen->w != surface->w || r_backend.offscreen->h != surface->h) {
+			SDL_FreeSurface(r_backend.offscreen);
+			r_backend.offscreen = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+		}
+		drawn = r_backend.offscreen;
+	}
+	return drawn && (r_backend.software->drawsInto(drawn) || r_backend.software->setTarget(drawn));
+}
+
+} // namespace
+
 struct Platform::Backend {
 	SDL_Window *window = nullptr;
 	SDL_Renderer *renderer = nullptr;
 	SDL_Surface *offscreen = nullptr;
+	// A GPU draws through SDL's renderer; headless pictures and windows without one are drawn
+	// by our software renderer into the offscreen picture or the window's own surface.
 	std::unique_ptr<backend::SdlRenderContext> context;
+	std::unique_ptr<backend::PixmanRenderContext> software;
+	RenderContext *active = nullptr;
 	bool vsync = false;
 	bool mouseDown = false;
 	Uint64 lastCounter = 0;
@@ -65,7 +92,7 @@ Platform &Platform::getInstance() {
 
 Platform::~Platform() { shutdown(); }
 
-RenderContext *Platform::renderContext() const { return backend_ && backend_->context ? backend_->context.get() : nullptr; }
+RenderContext *Platform::renderContext() const { return backend_ ? backend_->active : nullptr; }
 
 bool Platform::start(const PlatformOptions &p_options, Application &p_application) {
 	options_ = p_options;
@@ -87,7 +114,11 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 			return false;
 		}
 		backend_->offscreen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-		backend_->renderer = backend_->offscreen ? SDL_CreateSoftwareRenderer(backend_->offscreen) : nullptr;
+		backend_->software = std::make_unique<backend::PixmanRenderContext>();
+		if (!backend_->software->setTarget(backend_->offscreen)) {
+			log::error("platform", "the offscreen picture could not be made: ", SDL_GetError());
+			return false;
+		}
 	} else {
 		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
 			log::error("platform", "SDL could not start its video: ", SDL_GetError(), " (is there a display?)");
@@ -112,7 +143,11 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 		backend_->renderer = SDL_CreateRenderer(backend_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
 		if (!backend_->renderer) {
 			log::info("platform", "no accelerated renderer (", SDL_GetError(), "); drawing in software");
-			backend_->renderer = SDL_CreateRenderer(backend_->window, -1, SDL_RENDERER_SOFTWARE);
+			backend_->software = std::make_unique<backend::PixmanRenderContext>();
+			if (!targetWindowSurface(*backend_)) {
+				log::error("platform", "the window's surface could not be had: ", SDL_GetError());
+				return false;
+			}
 		}
 		SDL_RendererInfo info;
 		if (backend_->renderer && SDL_GetRendererInfo(backend_->renderer, &info) == 0) {
@@ -120,12 +155,13 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 			log::debug("platform", "renderer ", info.name, backend_->vsync ? " with vsync" : "");
 		}
 	}
-	if (!backend_->renderer) {
-		log::error("platform", "no renderer could be made: ", SDL_GetError());
-		return false;
+	if (backend_->renderer) {
+		backend_->context = std::make_unique<backend::SdlRenderContext>(backend_->renderer);
+		backend_->active = backend_->context.get();
+	} else {
+		backend_->active = backend_->software.get();
 	}
-	backend_->context = std::make_unique<backend::SdlRenderContext>(backend_->renderer);
-	const Rect view = backend_->context->viewRect();
+	const Rect view = backend_->active->viewRect();
 
 	SceneDirector &director = SceneDirector::getInstance();
 	director.setView(std::make_unique<SdlView>(view.size, options_.windowTitle));
@@ -163,7 +199,9 @@ void Platform::enterForeground() {
 
 void Platform::pumpEvents() {
 	InputDispatcher &input = SceneDirector::getInstance().input();
-	const Rect view = backend_->context->viewRect();
+	// The software path draws without an SDL render context; the view is the visible size then.
+	const Rect view = backend_->context ? backend_->context->viewRect()
+										: Rect{{0, 0}, SceneDirector::getInstance().getVisibleSize()};
 	int windowW = 1, windowH = 1;
 	if (backend_->window) {
 		SDL_GetWindowSize(backend_->window, &windowW, &windowH);
@@ -227,9 +265,23 @@ void Platform::pumpEvents() {
 }
 
 void Platform::drawAndPresent() {
-	backend_->context->beginFrame({0, 0, 0, 255});
-	SceneDirector::getInstance().drawFrame(*backend_->context);
-	SDL_RenderPresent(backend_->renderer);
+	if (!backend_->software) {
+		backend_->context->beginFrame({0, 0, 0, 255});
+		SceneDirector::getInstance().drawFrame(*backend_->context);
+		SDL_RenderPresent(backend_->renderer);
+		return;
+	}
+	// The window's surface is made again when the window changes; follow it.
+	if (backend_->window && !targetWindowSurface(*backend_)) {
+		return;
+	}
+	renderFrame();
+	if (backend_->window) {
+		if (backend_->offscreen) {
+			SDL_BlitSurface(backend_->offscreen, nullptr, SDL_GetWindowSurface(backend_->window), nullptr);
+		}
+		SDL_UpdateWindowSurface(backend_->window);
+	}
 }
 
 void Platform::run() {
@@ -288,8 +340,8 @@ bool Platform::saveScreenshot(const std::filesystem::path &p_file, std::string *
 		problem = "the platform has not started";
 	} else {
 		renderFrame();
-		const Rect view = backend_->context->viewRect();
-		SDL_Surface *picture = backend_->offscreen;
+		const Rect view = backend_->active->viewRect();
+		SDL_Surface *picture = backend_->software ? backend_->software->target() : nullptr;
 		SDL_Surface *readBack = nullptr;
 		if (!picture) {
 			readBack = SDL_CreateRGBSurfaceWithFormat(0, int(view.size.width), int(view.size.height), 32, SDL_PIXELFORMAT_ARGB8888);
@@ -320,23 +372,15 @@ void Platform::renderFrame() {
 	if (!started_) {
 		return;
 	}
+	if (backend_->software) {
+		backend_->software->beginFrame({0, 0, 0, 255});
+		SceneDirector::getInstance().drawFrame(*backend_->software);
+		backend_->software->endFrame();
+		return;
+	}
 	backend_->context->beginFrame({0, 0, 0, 255});
 	SceneDirector::getInstance().drawFrame(*backend_->context);
 	SDL_RenderFlush(backend_->renderer);
-}
-
-void Platform::startRecordingDrawCalls() {
-	if (started_) {
-		backend_->context->startRecording();
-	}
-}
-
-double Platform::replayRecordedDrawCalls() {
-	if (!started_) {
-		return 0;
-	}
-	backend_->context->stopRecording();
-	return backend_->context->replayRecording();
 }
 
 bool Platform::capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height) {
@@ -344,11 +388,16 @@ bool Platform::capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &
 		return false;
 	}
 	renderFrame();
-	const Rect view = backend_->context->viewRect();
+	const Rect view = backend_->active->viewRect();
 	r_width = int(view.size.width);
 	r_height = int(view.size.height);
 	std::vector<uint32_t> raw(size_t(r_width) * size_t(r_height));
-	if (SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), r_width * 4) != 0) {
+	if (SDL_Surface *drawn = backend_->software ? backend_->software->target() : nullptr) {
+		for (int y = 0; y < r_height; ++y) {
+			const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(drawn->pixels) + y * drawn->pitch);
+			std::copy(row, row + r_width, raw.begin() + std::ptrdiff_t(y) * r_width);
+		}
+	} else if (SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), r_width * 4) != 0) {
 		log::error("platform", "the frame could not be read back: ", SDL_GetError());
 		return false;
 	}
@@ -370,6 +419,8 @@ void Platform::shutdown() {
 	}
 	SceneDirector::getInstance().reset();
 	SceneDirector::getInstance().setView(nullptr);
+	backend_->active = nullptr;
+	backend_->software.reset();
 	if (backend_->renderer) {
 		backend::releaseDeviceTextures(backend_->renderer);
 		backend_->context.reset();

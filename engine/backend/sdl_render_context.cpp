@@ -47,9 +47,6 @@ void SdlRenderContext::beginFrame(Color4B p_clear) {
 	SDL_RenderClear(renderer_);
 	drawCalls_ = 0;
 	transformCache_.endFrame();
-	if (recordingOn_) {
-		recording_.push_back({RecordedCall::Kind::Clear, nullptr, {p_clear.r, p_clear.g, p_clear.b, p_clear.a}, {}, {}, 0, {}, {}});
-	}
 }
 
 void SdlRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) {
@@ -65,10 +62,6 @@ void SdlRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Colo
 		SDL_SetRenderDrawBlendMode(renderer_, blend);
 		SDL_SetRenderDrawColor(renderer_, p_color.r, p_color.g, p_color.b, p_color.a);
 		SDL_RenderFillRectF(renderer_, &area);
-		if (recordingOn_) {
-			recording_.push_back({RecordedCall::Kind::Fill, nullptr, {p_color.r, p_color.g, p_color.b, p_color.a}, {}, area, 0, {}, {}});
-			recording_.back().blend = blend;
-		}
 		return;
 	}
 	// Turned: two flat-coloured triangles (rare; no layer of the game turns).
@@ -89,11 +82,6 @@ void SdlRenderContext::blitCopy(const TransformCache::Copy &p_copy, float p_left
 	const SDL_Rect destination{int(std::lround(p_left + p_copy.offsetX)), int(std::lround(p_top + p_copy.offsetY)), p_copy.width,
 			p_copy.height};
 	SDL_RenderCopy(renderer_, p_copy.texture, &source, &destination);
-	if (recordingOn_) {
-		recording_.push_back({RecordedCall::Kind::Copy, p_copy.texture, {255, 255, 255, 255}, source,
-				{float(destination.x), float(destination.y), float(destination.w), float(destination.h)}, 0, {}, {}});
-		recording_.back().blend = p_copy.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-	}
 }
 
 Rect SdlRenderContext::viewRect() const { return {{0, 0}, {float(width_), float(height_)}}; }
@@ -175,10 +163,6 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 		} else {
 			SDL_RenderCopyF(renderer_, texture, &source, &destination);
 		}
-		if (recordingOn_) {
-			recording_.push_back({turned ? RecordedCall::Kind::CopyEx : RecordedCall::Kind::Copy, texture,
-					{p_tint.r, p_tint.g, p_tint.b, p_tint.a}, source, destination, clockwise, {}, {}});
-		}
 		return;
 	}
 
@@ -195,10 +179,6 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 			{{corners[3].x, float(height_) - corners[3].y}, color, {u0, v0}}};
 	static const int order[6] = {0, 1, 2, 0, 2, 3};
 	SDL_RenderGeometry(renderer_, texture, quad, 4, order, 6);
-	if (recordingOn_) {
-		recording_.push_back({RecordedCall::Kind::Geometry, texture, {p_tint.r, p_tint.g, p_tint.b, p_tint.a}, {}, {}, 0,
-				std::vector<SDL_Vertex>(quad, quad + 4), std::vector<int>(order, order + 6)});
-	}
 }
 
 void SdlRenderContext::drawBatchInSoftware(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
@@ -214,6 +194,11 @@ void SdlRenderContext::drawBatchInSoftware(Texture &p_texture, const BatchVertex
 		const Vec2 along = quad[1].position - quad[0].position;
 		const Vec2 centre = (quad[0].position + quad[2].position) * 0.5f;
 		const float size = std::max(4.0f, std::round(along.length() / 4) * 4);
+		// Off the frame: no copy is looked up or made.
+		const float reach = size * 0.7072f;
+		if (centre.x + reach < 0 || centre.x - reach > float(width_) || centre.y + reach < 0 || centre.y - reach > float(height_)) {
+			continue;
+		}
 		const float step = 10.0f;
 		const float degrees = std::round(float(std::atan2(-along.y, along.x) * 180.0 / std::numbers::pi) / step) * step;
 		const float radians = degrees * float(std::numbers::pi / 180.0);
@@ -269,11 +254,6 @@ void SdlRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertic
 	}
 	++drawCalls_;
 	SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertexCount), indices_.data(), p_quadCount * 6);
-	if (recordingOn_) {
-		recording_.push_back({RecordedCall::Kind::Geometry, texture, {255, 255, 255, 255}, {}, {}, 0,
-				std::vector<SDL_Vertex>(vertices_.begin(), vertices_.begin() + std::ptrdiff_t(vertexCount)),
-				std::vector<int>(indices_.begin(), indices_.begin() + std::ptrdiff_t(p_quadCount) * 6)});
-	}
 }
 
 void SdlRenderContext::fillView(Color4B p_color) {
@@ -281,58 +261,6 @@ void SdlRenderContext::fillView(Color4B p_color) {
 	SDL_SetRenderDrawColor(renderer_, p_color.r, p_color.g, p_color.b, p_color.a);
 	SDL_RenderFillRect(renderer_, nullptr);
 	++drawCalls_;
-	if (recordingOn_) {
-		recording_.push_back({RecordedCall::Kind::Fill, nullptr, {p_color.r, p_color.g, p_color.b, p_color.a}, {},
-				{0, 0, float(width_), float(height_)}, 0, {}, {}});
-	}
-}
-
-void SdlRenderContext::startRecording() {
-	recording_.clear();
-	recordingOn_ = true;
-}
-
-void SdlRenderContext::stopRecording() { recordingOn_ = false; }
-
-double SdlRenderContext::replayRecording() {
-	const Uint64 start = SDL_GetPerformanceCounter();
-	{
-		for (const RecordedCall &call : recording_) {
-			switch (call.kind) {
-				case RecordedCall::Kind::Clear:
-					SDL_RenderFlush(renderer_);
-					SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-					SDL_SetRenderDrawColor(renderer_, call.modulation.r, call.modulation.g, call.modulation.b, call.modulation.a);
-					SDL_RenderClear(renderer_);
-					break;
-				case RecordedCall::Kind::Copy:
-					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
-					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
-					SDL_SetTextureBlendMode(call.texture, call.blend);
-					SDL_RenderCopyF(renderer_, call.texture, &call.source, &call.destination);
-					break;
-				case RecordedCall::Kind::CopyEx:
-					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
-					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
-					SDL_SetTextureBlendMode(call.texture, call.blend);
-					SDL_RenderCopyExF(renderer_, call.texture, &call.source, &call.destination, call.angle, nullptr, SDL_FLIP_NONE);
-					break;
-				case RecordedCall::Kind::Geometry:
-					SDL_SetTextureColorMod(call.texture, call.modulation.r, call.modulation.g, call.modulation.b);
-					SDL_SetTextureAlphaMod(call.texture, call.modulation.a);
-					SDL_RenderGeometry(renderer_, call.texture, call.vertices.data(), int(call.vertices.size()), call.indices.data(),
-							int(call.indices.size()));
-					break;
-				case RecordedCall::Kind::Fill:
-					SDL_SetRenderDrawBlendMode(renderer_, call.blend);
-					SDL_SetRenderDrawColor(renderer_, call.modulation.r, call.modulation.g, call.modulation.b, call.modulation.a);
-					SDL_RenderFillRectF(renderer_, &call.destination);
-					break;
-			}
-		}
-		SDL_RenderFlush(renderer_);
-	}
-	return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
 }
 
 } // namespace engine::backend

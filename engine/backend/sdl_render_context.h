@@ -1,5 +1,5 @@
-// SdlRenderContext: draws nodes with an SDL_Renderer (a window's, or a software renderer
-// on an offscreen surface). Textured quads go through SDL_RenderCopyExF whenever the
+// SdlRenderContext: draws nodes with an SDL_Renderer: a window's accelerated one, or (to
+// compare with our own software renderer) SDL's software renderer on a surface. Textured quads go through SDL_RenderCopyExF whenever the
 // transform is a rotation with positive scales, which the software renderer blits fast;
 // anything sheared or mirrored falls back to textured triangles. Quads wholly outside the
 // view are skipped. Device copies of textures are made on first use and dropped when the
@@ -29,36 +29,17 @@ public:
 
 	SDL_Renderer *renderer() const { return renderer_; }
 
-	// Benchmarks: keeps every SDL call the context issues from now on, until stopRecording().
-	void startRecording();
-	void stopRecording();
-	// Issues the recorded calls again (every frame recorded), straight to SDL, in a plain loop;
-	// returns the seconds it took.
-	double replayRecording();
-	size_t recordedCalls() const { return recording_.size(); }
-	// Draw calls issued since beginFrame (benchmarks compare like with like).
+	// Draw calls issued since beginFrame, and the software renderer's pre-transformed copies.
 	int drawCalls() const { return drawCalls_; }
+	size_t cachedCopies() const { return transformCache_.size(); }
 
 private:
-	struct RecordedCall {
-		enum class Kind { Clear, Copy, CopyEx, Geometry, Fill } kind;
-		SDL_Texture *texture = nullptr;
-		SDL_Color modulation{};
-		SDL_Rect source{};
-		SDL_FRect destination{};
-		double angle = 0;
-		std::vector<SDL_Vertex> vertices;
-		std::vector<int> indices;
-		SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-	};
 	SDL_Texture *deviceTexture(Texture &p_texture);
 	void blitCopy(const TransformCache::Copy &p_copy, float p_left, float p_top);
 	void drawBatchInSoftware(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount);
 
 	bool software_ = false;
 	TransformCache transformCache_;
-	bool recordingOn_ = false;
-	std::vector<RecordedCall> recording_;
 	SDL_Renderer *renderer_;
 	int width_ = 0;
 	int height_ = 0;

@@ -1,22 +1,15 @@
 // Every purchase of the game screen, bought with exactly its price and with one cent less; its
 // button is green when the money covers it and red when not; the trees, the lemons and the mountain.
-#include "game_dump.h"
-#include "run_game.h"
+#include "scripted.h"
 
-#include <regex>
 
 using namespace zest::testing;
 
 namespace {
 
-class PurchasesTest : public GameRunTest {
+class PurchasesTest : public ScriptedTest {
 protected:
-	void play(const std::string &p_script) {
-		const GameRun result =
-				runScript(std::regex_replace(p_script, std::regex("(^|\n)dump (\\w+)(?=\n)"), "$1dump $2.json"), "--seed 5");
-		ASSERT_EQ(result.status, 0) << result.errors;
-	}
-	Dump dump(const std::string &p_name) const { return Dump::fromFile(file(p_name + ".json").string()); }
+	void play(const std::string &p_script) { ScriptedTest::play(p_script, "--seed 5"); }
 };
 
 struct Purchase {

@@ -1,25 +1,15 @@
 // The season as it is played: days, customers and their decisions, sales, the day end with its
 // save and advertisements, pausing, the Back key, the background, and the season's end.
-#include "game_dump.h"
-#include "run_game.h"
+#include "scripted.h"
 
 #include <cmath>
-#include <regex>
 
 using namespace zest::testing;
 
 namespace {
 
-class SeasonTest : public GameRunTest {
+class SeasonTest : public ScriptedTest {
 protected:
-	// Runs p_script; each "dump NAME" in it writes NAME.json, read back with dump(NAME).
-	void play(const std::string &p_script, const std::string &p_options = "--seed 7 --size 1280x720") {
-		const GameRun result = runScript(std::regex_replace(p_script, std::regex("(^|\n)dump (\\w+)(?=\n)"), "$1dump $2.json"),
-				p_options);
-		ASSERT_EQ(result.status, 0) << result.errors;
-	}
-	Dump dump(const std::string &p_name) const { return Dump::fromFile(file(p_name + ".json").string()); }
-	Json store() const { return Json::parse(read(file("data/store.json"))); }
 	static std::string continued(const std::string &p_settings) { return p_settings + "scene game-continue\n"; }
 };
 

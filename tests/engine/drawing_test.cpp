@@ -1,12 +1,15 @@
-// Draws a small fixed scene headless (SDL's software renderer) and checks chosen pixels.
+// Draws a small fixed scene headless (our software renderer) and checks chosen pixels, and
+// matches what it draws with what SDL's own software renderer draws of the same scene.
 #include "engine_fixture.h"
 
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/layer.h"
+#include "engine/offscreen_canvas.h"
 #include "engine/particle_emitter.h"
 #include "engine/platform.h"
 #include "engine/progress_bar.h"
+#include "engine/render_context.h"
 #include "engine/sprite.h"
 
 #include <cstdlib>
@@ -151,6 +154,139 @@ TEST_F(DrawingTest, AFixedSceneDrawsEveryNodeKindWhereItBelongs) {
 	EXPECT_EQ(countNear(buttonArea, {255, 255, 255, 255}, 20), 0) << "but the opacity applies to it";
 
 	EXPECT_GT(countNear({{290, 60}, {20, 60}}, {255, 255, 255, 255}, 20), 50) << "particles falling below the emitter";
+}
+
+// Every kind of draw the game makes, at the awkward cases: stretched, turned at 90° and at
+// a slant, tinted, translucent, a bar's left part, text, particles, a translucent panel.
+void buildMatchScene(Scene &p_scene) {
+	RefPtr<GradientLayer> sky = GradientLayer::create(kTop, kBottom, {0, -1});
+	p_scene.addChild(sky);
+	RefPtr<GradientLayer> sunset = GradientLayer::create({255, 200, 0, 255}, {255, 60, 40, 120}, {1, 0});
+	sunset->setContentSize({200, 120});
+	sunset->setPosition(260, 10);
+	sky->addChild(sunset);
+	struct Placed {
+		const char *picture;
+		Vec2 at;
+		float scale, rotation;
+		Color3B tint;
+		uint8_t opacity;
+	};
+	const Placed sprites[] = {
+			{"White8.png", {40, 280}, 5, 0, {255, 0, 0}, 255},
+			{"Box100x50.png", {120, 200}, 1, 90, colors::white, 255},
+			{"Box100x50.png", {330, 230}, 0.8f, 30, colors::white, 255},
+			{"Square64.png", {60, 120}, 1.5f, 0, {120, 200, 255}, 160},
+			{"Square64.png", {200, 250}, 1, 0, colors::white, 90},
+			{"Box100x50.png", {430, 60}, 0.55f, -20, {0, 255, 120}, 200},
+	};
+	for (const Placed &placed : sprites) {
+		RefPtr<Sprite> sprite = Sprite::create(placed.picture);
+		sprite->setPosition(placed.at.x, placed.at.y);
+		sprite->setScale(placed.scale);
+		sprite->setRotation(placed.rotation);
+		sprite->setColor(placed.tint);
+		sprite->setOpacity(placed.opacity);
+		sky->addChild(sprite);
+	}
+	RefPtr<ProgressBar> bar = ProgressBar::create("Bar200x20.png");
+	bar->setPosition(300, 290);
+	bar->setPercent(37.5f);
+	sky->addChild(bar);
+	RefPtr<ProgressBar> turnedBar = ProgressBar::create("Bar200x20.png");
+	turnedBar->setPosition(440, 200);
+	turnedBar->setRotation(-90);
+	turnedBar->setPercent(60);
+	sky->addChild(turnedBar);
+	RefPtr<Label> label = Label::create("$12.50", "DejaVuSans-Bold.ttf", 32);
+	label->setTextColor({255, 255, 0, 255});
+	label->enableOutline({255, 120, 0, 255}, 3);
+	label->setPosition(120, 60);
+	sky->addChild(label);
+	RefPtr<Button> button = Button::create("Box100x50.png");
+	button->setTitleFontName("DejaVuSans-Bold.ttf");
+	button->setTitleFontSize(24);
+	button->setTitleText("Buy");
+	button->setColor({255, 120, 120});
+	button->setPosition(250, 150);
+	sky->addChild(button);
+	ParticleSettings snow;
+	snow.textureName = "White8.png";
+	snow.capacity = 40;
+	snow.angle = -90;
+	snow.speed = 60;
+	snow.life = 10;
+	snow.startSize = snow.endSize = 16;
+	snow.startSpinVariance = 90;
+	snow.startColor = snow.endColor = {1, 1, 1, 0.6f};
+	snow.emissionRate = 20;
+	RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(snow);
+	emitter->setPosition(160, 300);
+	sky->addChild(emitter);
+	RefPtr<ColorLayer> panel = ColorLayer::create({255, 255, 255, 100});
+	panel->setContentSize({180, 100});
+	panel->setPosition(20, 20);
+	sky->addChild(panel);
+}
+
+// How far our frame is from SDL's: per pixel, the largest difference of one channel, both
+// at the same place and to the closest of SDL's pixels at most one pixel away (the two place
+// a picture's edge to within a pixel of each other).
+struct Mismatch {
+	int worstNearby = 0;
+	int pixels = 0;
+	int within8 = 0;
+};
+
+Mismatch compare(const OffscreenCanvas &p_ours, const OffscreenCanvas &p_sdl) {
+	auto difference = [](uint32_t p_a, uint32_t p_b) {
+		int worst = 0;
+		for (int shift = 0; shift < 24; shift += 8) {
+			worst = std::max(worst, std::abs(int((p_a >> shift) & 0xFF) - int((p_b >> shift) & 0xFF)));
+		}
+		return worst;
+	};
+	Mismatch mismatch;
+	const int w = p_ours.width(), h = p_ours.height();
+	for (int y = 0; y < h; ++y) {
+		for (int x = 0; x < w; ++x) {
+			const uint32_t ours = p_ours.row(y)[x];
+			int nearby = 255;
+			for (int dy = std::max(0, y - 1); dy <= std::min(h - 1, y + 1); ++dy) {
+				for (int dx = std::max(0, x - 1); dx <= std::min(w - 1, x + 1); ++dx) {
+					nearby = std::min(nearby, difference(ours, p_sdl.row(dy)[dx]));
+				}
+			}
+			mismatch.worstNearby = std::max(mismatch.worstNearby, nearby);
+			mismatch.within8 += difference(ours, p_sdl.row(y)[x]) <= 8;
+			++mismatch.pixels;
+		}
+	}
+	return mismatch;
+}
+
+TEST_F(DrawingTest, MatchesWhatSdlsSoftwareRendererDrew) {
+	start(buildMatchScene);
+	for (int i = 0; i < 30; ++i) Platform::getInstance().stepFrame(1.0f / 60.0f);
+	auto ours = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	auto sdl = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::SdlSoftware);
+	ASSERT_TRUE(ours && sdl);
+	auto draw = [](OffscreenCanvas &p_canvas) {
+		SceneDirector::getInstance().drawFrame(p_canvas.beginFrame({0, 0, 0, 255}));
+		p_canvas.endFrame();
+	};
+	// A first frame draws straight from the pictures, and SDL turns them with hard edges
+	// where ours are smooth; from the third frame on, both draw steady transforms from
+	// smooth cached copies and agree to the edge.
+	for (int frame = 0; frame < 3; ++frame) {
+		draw(*ours);
+		draw(*sdl);
+		const Mismatch mismatch = compare(*ours, *sdl);
+		EXPECT_GE(mismatch.within8, mismatch.pixels * 995 / 1000) << "frame " << frame;
+		if (frame == 2) {
+			EXPECT_LE(mismatch.worstNearby, 32);
+		}
+	}
 }
 
 TEST_F(DrawingTest, AFadeDarkensThroughBlack) {

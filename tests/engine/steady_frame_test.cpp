@@ -1,4 +1,5 @@
-// Counts every global allocation while a busy scene runs steady frames.
+// Counts every allocation of the malloc family while a busy scene runs and draws steady
+// frames in the software renderer.
 #include "engine_fixture.h"
 
 #include "engine/action.h"
@@ -6,42 +7,12 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/node_file.h"
+#include "engine/offscreen_canvas.h"
 #include "engine/particle_emitter.h"
 #include "engine/progress_bar.h"
 #include "engine/sprite.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void *operator new(std::size_t p_size) {
-	if (g_counting.load(std::memory_order_relaxed)) {
-		g_allocations.fetch_add(1, std::memory_order_relaxed);
-	}
-	if (void *memory = std::malloc(p_size ? p_size : 1)) {
-		return memory;
-	}
-	throw std::bad_alloc();
-}
-void *operator new[](std::size_t p_size) { return operator new(p_size); }
-void *operator new(std::size_t p_size, const std::nothrow_t &) noexcept {
-	if (g_counting.load(std::memory_order_relaxed)) {
-		g_allocations.fetch_add(1, std::memory_order_relaxed);
-	}
-	return std::malloc(p_size ? p_size : 1);
-}
-void *operator new[](std::size_t p_size, const std::nothrow_t &p_tag) noexcept { return operator new(p_size, p_tag); }
-void operator delete(void *p_memory, const std::nothrow_t &) noexcept { std::free(p_memory); }
-void operator delete[](void *p_memory, const std::nothrow_t &) noexcept { std::free(p_memory); }
-void operator delete(void *p_memory) noexcept { std::free(p_memory); }
-void operator delete[](void *p_memory) noexcept { std::free(p_memory); }
-void operator delete(void *p_memory, std::size_t) noexcept { std::free(p_memory); }
-void operator delete[](void *p_memory, std::size_t) noexcept { std::free(p_memory); }
+#include "support/allocation_counter.h"
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -77,7 +48,7 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 	for (int i = 0; i < 5; ++i) {
 		RefPtr<Sprite> leaving = Sprite::create("Square64.png");
 		background->addChild(leaving);
-		leaving->runAction(Sequence::create({MoveTo::create(1.0 + i, {300, 200}), RemoveSelf::create(),
+		leaving->runAction(Sequence::create({MoveTo::create(2.0 + i, {300, 200}), RemoveSelf::create(),
 				CallBack::create([&leftAndCalledBack] { ++leftAndCalledBack; }), MoveBy::create(1.0, {10, 0})}));
 	}
 	RefPtr<Label> label = Label::create("$40.00", "DejaVuSans.ttf", 20);
@@ -110,12 +81,19 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 	figure.figure->runAction(figure.timeline);
 	figure.timeline->play("Walk", true);
 
-	frames(5); // first frames may size internal buffers
-	g_allocations = 0;
-	g_counting = true;
-	frames(600);
-	g_counting = false;
-	EXPECT_EQ(g_allocations.load(), 0);
+	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	auto drawnFrames = [&](int p_count) {
+		for (int i = 0; i < p_count; ++i) {
+			frames(1);
+			director().drawFrame(canvas->beginFrame({0, 0, 0, 255}));
+			canvas->endFrame();
+		}
+	};
+	drawnFrames(60); // the first second sizes internal buffers and shows every picture
+	zest::testing::startCountingAllocations();
+	drawnFrames(600);
+	EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
 	EXPECT_EQ(leftAndCalledBack, 5);
 	EXPECT_GT(emitter->getParticleCount(), 40);
 	EXPECT_TRUE(figure.timeline->isPlaying());

@@ -1,6 +1,6 @@
 // Platform: the process's window (or offscreen picture), its events, its frame loop and the
 // life-cycle notifications, over SDL2. start() makes the view (a window titled as asked, or
-// an offscreen software-rendered picture when headless), opens the store and the audio, and
+// an offscreen picture when headless, drawn by the software renderer), opens the store and the audio, and
 // reports launching to the Application. run() paces frames until the game ends, turning
 // mouse, touch and keys into engine input (Escape and the Back button are the Back key) and
 // minimise/restore into background/foreground. Headless runs step frames themselves and
@@ -49,12 +49,8 @@ public:
 	bool saveScreenshot(const std::filesystem::path &p_file, std::string *r_error = nullptr);
 	// Draws the current frame and copies its pixels, rows from the top (tests, benchmarks).
 	bool capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height);
-	// Benchmarks: draws the current frame into the view without stepping it.
+	// Benchmarks and tests: draws the current frame into the view without stepping it.
 	void renderFrame();
-	// Benchmarks: keeps the SDL calls of every frame drawn from now on; then issues them all
-	// again with plain SDL calls and no engine in between, and returns the seconds that took.
-	void startRecordingDrawCalls();
-	double replayRecordedDrawCalls();
 	void enterBackground();
 	void enterForeground();
 	bool isBackground() const { return background_; }

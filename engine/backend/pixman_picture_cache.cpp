@@ -1,0 +1,171 @@
+#include "pixman_picture_cache.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace engine::backend {
+namespace {
+
+constexpr size_t kBudgetBytes = size_t(96) << 20;
+constexpr uint64_t kUnusedFrames = 180;
+constexpr int kMaxSide = 4096;
+
+int32_t quantise(float p_value, float p_steps) { return int32_t(std::lround(double(p_value) * double(p_steps))); }
+
+uint32_t packTint(Color3B p_tint) { return (uint32_t(p_tint.r) << 16) | (uint32_t(p_tint.g) << 8) | p_tint.b; }
+
+} // namespace
+
+PictureCache::Key PictureCache::baseKey(uint64_t p_texture, Color3B p_tint) {
+	Key key;
+	key.texture = p_texture;
+	key.tint = packTint(p_tint);
+	return key;
+}
+
+PictureCache::Key PictureCache::copyKey(uint64_t p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint) {
+	Key key;
+	key.texture = p_texture;
+	key.source[0] = quantise(p_source.origin.x, 16);
+	key.source[1] = quantise(p_source.origin.y, 16);
+	key.source[2] = quantise(p_source.size.width, 16);
+	key.source[3] = quantise(p_source.size.height, 16);
+	for (int i = 0; i < 4; ++i) {
+		key.map[i] = quantise(p_map[i], 65536);
+	}
+	// A base has an all-zero map, which no copy can have.
+	key.tint = packTint(p_tint);
+	return key;
+}
+
+size_t PictureCache::KeyHash::operator()(const Key &p_key) const {
+	size_t hash = std::hash<uint64_t>()(p_key.texture);
+	for (int32_t value : p_key.source) hash = hash * 1000003u ^ size_t(uint32_t(value));
+	for (int32_t value : p_key.map) hash = hash * 1000003u ^ size_t(uint32_t(value));
+	return hash * 1000003u ^ p_key.tint;
+}
+
+PictureCache::PictureCache() { pictures_.reserve(1024); }
+
+PictureCache::~PictureCache() { clear(); }
+
+void PictureCache::clear() {
+	for (auto &entry : pictures_) {
+		freePicture(entry.second);
+	}
+	pictures_.clear();
+	sightings_.fill({});
+	bytes_ = 0;
+}
+
+PictureCache::Picture *PictureCache::find(const Key &p_key) {
+	auto found = pictures_.find(p_key);
+	if (found == pictures_.end()) {
+		return nullptr;
+	}
+	found->second.lastUsed = frame_;
+	return &found->second;
+}
+
+bool PictureCache::seenLastFrame(const Key &p_key) {
+	Sighting &sighting = sightings_[KeyHash()(p_key) % sightings_.size()];
+	if (sighting.key == p_key && sighting.frame + 1 == frame_) {
+		return true;
+	}
+	if (!(sighting.key == p_key && sighting.frame == frame_)) {
+		sighting = {p_key, frame_};
+	}
+	return false;
+}
+
+PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool p_transformable) {
+	Picture picture;
+	if (p_width <= 0 || p_height <= 0 || p_width > kMaxSide || p_height > kMaxSide) {
+		return picture;
+	}
+	const size_t count = size_t(p_width) * size_t(p_height);
+	picture.pixels = static_cast<uint32_t *>(std::calloc(count, sizeof(uint32_t)));
+	if (!picture.pixels) {
+		return picture;
+	}
+	picture.width = p_width;
+	picture.height = p_height;
+	picture.bytes = count * sizeof(uint32_t);
+	picture.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, p_width, p_height, picture.pixels, p_width * 4);
+	if (picture.image && p_transformable) {
+		picture.transformed = pixman_image_create_bits(PIXMAN_a8r8g8b8, p_width, p_height, picture.pixels, p_width * 4);
+		if (picture.transformed) {
+			// Resampling clamps at the edges, as a stretched gradient strip needs; the drawn
+			// area (or an edge mask) bounds what is shown.
+			pixman_image_set_filter(picture.transformed, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+			pixman_image_set_repeat(picture.transformed, PIXMAN_REPEAT_PAD);
+		}
+	}
+	if (!picture.image || (p_transformable && !picture.transformed)) {
+		freePicture(picture);
+	}
+	return picture;
+}
+
+void PictureCache::freePicture(Picture &r_picture) {
+	if (r_picture.transformed) {
+		pixman_image_unref(r_picture.transformed);
+	}
+	if (r_picture.image) {
+		pixman_image_unref(r_picture.image);
+	}
+	std::free(r_picture.pixels);
+	r_picture = {};
+}
+
+PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture) {
+	p_picture.lastUsed = frame_;
+	bytes_ += p_picture.bytes;
+	// What this frame has used stays (a caller may hold it), even beyond the budget.
+	while (bytes_ > kBudgetBytes && evictOldest()) {
+	}
+	auto [entry, inserted] = pictures_.try_emplace(p_key, p_picture);
+	if (!inserted) {
+		bytes_ -= entry->second.bytes;
+		freePicture(entry->second);
+		entry->second = p_picture;
+	}
+	return &entry->second;
+}
+
+bool PictureCache::evictOldest() {
+	if (pictures_.empty()) {
+		return false;
+	}
+	auto oldest = pictures_.begin();
+	for (auto entry = pictures_.begin(); entry != pictures_.end(); ++entry) {
+		if (entry->second.lastUsed < oldest->second.lastUsed) {
+			oldest = entry;
+		}
+	}
+	if (oldest->second.lastUsed >= frame_) {
+		return false;
+	}
+	bytes_ -= oldest->second.bytes;
+	freePicture(oldest->second);
+	pictures_.erase(oldest);
+	return true;
+}
+
+void PictureCache::endFrame() {
+	++frame_;
+	if (frame_ % 60 != 0) {
+		return;
+	}
+	for (auto entry = pictures_.begin(); entry != pictures_.end();) {
+		if (entry->second.lastUsed + kUnusedFrames < frame_) {
+			bytes_ -= entry->second.bytes;
+			freePicture(entry->second);
+			entry = pictures_.erase(entry);
+		} else {
+			++entry;
+		}
+	}
+}
+
+} // namespace engine::backend

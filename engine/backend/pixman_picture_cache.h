@@ -1,0 +1,93 @@
+// PictureCache: the software renderer's premultiplied copies of pictures, as pixman images.
+// A picture is kept once per tint colour (its "base"), so that every draw is a premultiplied
+// composite; a transform that comes back frame after frame gets a copy of its own, resampled
+// once and then composited 1:1, which costs a fraction of resampling on every draw. Opacity is
+// never baked in, so a fade reuses the same copies. Copies unused for a few seconds, or beyond
+// the memory budget, are dropped. Finding a cached copy and noting a sighting allocate
+// nothing, so steady frames do not touch the heap. Owned by one PixmanRenderContext; backend only.
+#pragma once
+
+#include "engine/math.h"
+
+#include <pixman.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+namespace engine::backend {
+
+class PictureCache {
+public:
+	struct Picture {
+		pixman_image_t *image = nullptr;
+		// The same pixels under a transform, for drawing a base through one (bases only).
+		pixman_image_t *transformed = nullptr;
+		uint32_t *pixels = nullptr;
+		int width = 0;
+		int height = 0;
+		// Copies: their top-left relative to where the source rectangle's top-left lands
+		// (screen pixels, y down).
+		float offsetX = 0;
+		float offsetY = 0;
+		bool opaque = false;
+		// A picture one pixel wide stretched across (a gradient strip): kept as its column,
+		// each row drawn as a fill spanWidth wide, which writes the frame without reading a copy.
+		bool rowsOfColour = false;
+		int spanWidth = 0;
+		uint64_t lastUsed = 0;
+		size_t bytes = 0;
+	};
+
+	// What a picture is a copy of: a texture's source rectangle (picture pixels) under a
+	// linear map (screen pixels per source pixel, y down), with a tint. Bases have no map.
+	struct Key {
+		uint64_t texture = 0;
+		int32_t source[4]{};
+		int32_t map[4]{};
+		uint32_t tint = 0;
+		bool operator==(const Key &) const = default;
+	};
+	static Key baseKey(uint64_t p_texture, Color3B p_tint);
+	static Key copyKey(uint64_t p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint);
+
+	PictureCache();
+	~PictureCache();
+	PictureCache(const PictureCache &) = delete;
+	PictureCache &operator=(const PictureCache &) = delete;
+
+	// The picture for p_key, marked as used this frame; null when there is none.
+	Picture *find(const Key &p_key);
+	// Notes that p_key (not cached) was wanted this frame; true when it was wanted on the
+	// previous frame too, so that a copy is worth making. Sightings share a fixed table and
+	// may push each other out, which only delays a copy.
+	bool seenLastFrame(const Key &p_key);
+	// A zeroed premultiplied picture of p_width × p_height, not cached yet; null beyond the
+	// largest side or when memory runs out. p_transformable adds the transformed view.
+	static Picture makePicture(int p_width, int p_height, bool p_transformable);
+	static void freePicture(Picture &r_picture);
+	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it.
+	Picture *insert(const Key &p_key, Picture p_picture);
+	// Drops copies unused for a while; call once a frame.
+	void endFrame();
+	void clear();
+	size_t size() const { return pictures_.size(); }
+	size_t bytes() const { return bytes_; }
+
+private:
+	struct KeyHash {
+		size_t operator()(const Key &p_key) const;
+	};
+	struct Sighting {
+		Key key;
+		uint64_t frame = 0;
+	};
+	bool evictOldest();
+
+	std::unordered_map<Key, Picture, KeyHash> pictures_;
+	std::array<Sighting, 1024> sightings_{};
+	uint64_t frame_ = 1;
+	size_t bytes_ = 0;
+};
+
+} // namespace engine::backend

@@ -1,0 +1,561 @@
+#include "pixman_render_context.h"
+
+#include "engine/texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine::backend {
+namespace {
+
+constexpr float kEpsilon = 1e-4f;
+
+// Whole pixels as SDL's software renderer takes them from a float rectangle: cut toward zero.
+int cut(float p_value) { return int(std::clamp(p_value, -1e6f, 1e6f)); }
+int nearest(float p_value) { return int(std::lround(std::clamp(p_value, -1e6f, 1e6f))); }
+
+uint32_t premultiplied(Color4B p_color) {
+	auto scale = [&](uint8_t p_channel) { return (uint32_t(p_channel) * p_color.a + 127) / 255; };
+	return (uint32_t(p_color.a) << 24) | (scale(p_color.r) << 16) | (scale(p_color.g) << 8) | scale(p_color.b);
+}
+
+// A premultiplied pixel at p_opacity.
+uint32_t withOpacity(uint32_t p_pixel, uint8_t p_opacity) {
+	if (p_opacity == 255) {
+		return p_pixel;
+	}
+	uint32_t out = 0;
+	for (int shift = 0; shift < 32; shift += 8) {
+		out |= (((p_pixel >> shift) & 0xFF) * p_opacity + 127) / 255 << shift;
+	}
+	return out;
+}
+
+bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
+	for (size_t i = 0; i < p_count; ++i) {
+		if ((p_pixels[i] >> 24) != 0xFF) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// A convex quad as at most three trapezoids between the heights of its corners.
+int trapezoids(const Vec2 p_corners[4], pixman_trapezoid_t r_traps[3]) {
+	float heights[4] = {p_corners[0].y, p_corners[1].y, p_corners[2].y, p_corners[3].y};
+	std::sort(heights, heights + 4);
+	auto point = [](Vec2 p_point) { return pixman_point_fixed_t{pixman_double_to_fixed(p_point.x), pixman_double_to_fixed(p_point.y)}; };
+	int count = 0;
+	for (int band = 0; band < 3; ++band) {
+		const float top = heights[band], bottom = heights[band + 1];
+		if (bottom - top < 1e-3f) {
+			continue;
+		}
+		const float middle = (top + bottom) / 2;
+		int found = 0;
+		int edges[2] = {0, 0};
+		float xs[2] = {0, 0};
+		for (int k = 0; k < 4 && found < 2; ++k) {
+			const Vec2 a = p_corners[k], b = p_corners[(k + 1) % 4];
+			if (std::min(a.y, b.y) <= middle && middle <= std::max(a.y, b.y) && a.y != b.y) {
+				edges[found] = k;
+				xs[found] = a.x + (b.x - a.x) * (middle - a.y) / (b.y - a.y);
+				++found;
+			}
+		}
+		if (found < 2) {
+			continue;
+		}
+		const int left = xs[0] <= xs[1] ? edges[0] : edges[1];
+		const int right = left == edges[0] ? edges[1] : edges[0];
+		pixman_trapezoid_t &trap = r_traps[count++];
+		trap.top = pixman_double_to_fixed(top);
+		trap.bottom = pixman_double_to_fixed(bottom);
+		trap.left = {point(p_corners[left]), point(p_corners[(left + 1) % 4])};
+		trap.right = {point(p_corners[right]), point(p_corners[(right + 1) % 4])};
+	}
+	return count;
+}
+
+} // namespace
+
+PixmanRenderContext::PixmanRenderContext() {
+	solid_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &solidPixel_, 4);
+	opacity_ = pixman_image_create_bits(PIXMAN_a8, 1, 1, &opacityPixel_, 4);
+	for (pixman_image_t *image : {solid_, opacity_}) {
+		if (image) {
+			pixman_image_set_repeat(image, PIXMAN_REPEAT_NORMAL);
+		}
+	}
+}
+
+PixmanRenderContext::~PixmanRenderContext() {
+	pictures_.clear();
+	for (pixman_image_t *image : {target_, coverage_, solid_, opacity_}) {
+		if (image) {
+			pixman_image_unref(image);
+		}
+	}
+}
+
+bool PixmanRenderContext::canDrawInto(const SDL_Surface *p_surface) {
+	return p_surface && p_surface->pixels && p_surface->pitch % 4 == 0 &&
+			(p_surface->format->format == SDL_PIXELFORMAT_ARGB8888 || p_surface->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
+bool PixmanRenderContext::setTarget(SDL_Surface *p_surface) {
+	if (target_) {
+		pixman_image_unref(target_);
+		target_ = nullptr;
+	}
+	surface_ = nullptr;
+	width_ = height_ = 0;
+	if (!canDrawInto(p_surface)) {
+		return false;
+	}
+	const pixman_format_code_t format =
+			p_surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
+	target_ = pixman_image_create_bits(format, p_surface->w, p_surface->h, static_cast<uint32_t *>(p_surface->pixels),
+			p_surface->pitch);
+	if (!target_) {
+		return false;
+	}
+	surface_ = p_surface;
+	width_ = p_surface->w;
+	height_ = p_surface->h;
+	return true;
+}
+
+Rect PixmanRenderContext::viewRect() const { return {{0, 0}, {float(width_), float(height_)}}; }
+
+void PixmanRenderContext::beginFrame(Color4B p_clear) {
+	clear_ = p_clear;
+	clearPending_ = true;
+	skippedClear_ = false;
+	drawCalls_ = 0;
+}
+
+void PixmanRenderContext::endFrame() {
+	beforeDraw({0, 0, 0, 0}, false);
+	pictures_.endFrame();
+}
+
+void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
+	if (!clearPending_) {
+		return;
+	}
+	clearPending_ = false;
+	if (p_opaque && p_area.x0 <= 0 && p_area.y0 <= 0 && p_area.x1 >= width_ && p_area.y1 >= height_) {
+		skippedClear_ = true;
+		return;
+	}
+	if (target_) {
+		const uint32_t pixel = premultiplied(clear_);
+		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, 0, 0, width_, height_, pixel);
+	}
+}
+
+pixman_image_t *PixmanRenderContext::opacityMask(uint8_t p_opacity) {
+	if (p_opacity == 255) {
+		return nullptr;
+	}
+	// An a8 picture's pixel is the first byte in memory.
+	reinterpret_cast<uint8_t *>(&opacityPixel_)[0] = p_opacity;
+	return opacity_;
+}
+
+void PixmanRenderContext::compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask,
+		int p_sourceDx, int p_sourceDy, Box p_area) {
+	const Box box{std::max(p_area.x0, 0), std::max(p_area.y0, 0), std::min(p_area.x1, p_into.width),
+			std::min(p_area.y1, p_into.height)};
+	if (!p_into.image || box.x0 >= box.x1 || box.y0 >= box.y1) {
+		return;
+	}
+	pixman_image_composite32(p_opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, p_source, p_mask, p_into.image, box.x0 + p_sourceDx,
+			box.y0 + p_sourceDy, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
+
+pixman_image_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity) {
+	if (!coverage_ || coverageWidth_ < p_area.x1 || coverageHeight_ < p_area.y1) {
+		// Grows rarely: the frame's size, or a copy larger than the frame.
+		if (coverage_) {
+			pixman_image_unref(coverage_);
+		}
+		coverageWidth_ = std::max({coverageWidth_, width_, p_area.x1});
+		coverageHeight_ = std::max({coverageHeight_, height_, p_area.y1});
+		coverage_ = pixman_image_create_bits(PIXMAN_a8, coverageWidth_, coverageHeight_, nullptr, 0);
+		if (!coverage_) {
+			coverageWidth_ = coverageHeight_ = 0;
+			return nullptr;
+		}
+	}
+	const int width = p_area.x1 - p_area.x0, height = p_area.y1 - p_area.y0;
+	pixman_fill(pixman_image_get_data(coverage_), pixman_image_get_stride(coverage_) / 4, 8, p_area.x0, p_area.y0, width, height, 0);
+	pixman_trapezoid_t traps[3];
+	const int count = trapezoids(p_corners, traps);
+	pixman_add_trapezoids(coverage_, 0, 0, count, traps);
+	if (pixman_image_t *opacity = opacityMask(p_opacity)) {
+		pixman_image_composite32(PIXMAN_OP_IN, opacity, nullptr, coverage_, 0, 0, 0, 0, p_area.x0, p_area.y0, width, height);
+	}
+	return coverage_;
+}
+
+const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color3B p_tint) {
+	const PictureCache::Key key = PictureCache::baseKey(p_texture.getId(), p_tint);
+	if (Picture *found = pictures_.find(key)) {
+		return found;
+	}
+	const SDL_Surface *surface = p_texture.image() ? p_texture.image()->surface : nullptr;
+	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+		return nullptr;
+	}
+	Picture picture = PictureCache::makePicture(surface->w, surface->h, true);
+	if (!picture.pixels) {
+		return nullptr;
+	}
+	// Straight alpha to premultiplied, with the tint multiplied in as SDL's colour modulation does.
+	const uint32_t tint[3] = {p_tint.r, p_tint.g, p_tint.b};
+	for (int y = 0; y < surface->h; ++y) {
+		const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(surface->pixels) + y * surface->pitch);
+		uint32_t *out = picture.pixels + size_t(y) * size_t(surface->w);
+		for (int x = 0; x < surface->w; ++x) {
+			const uint32_t pixel = in[x];
+			const uint32_t a = pixel >> 24;
+			auto channel = [&](int p_shift, uint32_t p_tint) {
+				const uint32_t tinted = (((pixel >> p_shift) & 0xFF) * p_tint + 127) / 255;
+				return (tinted * a + 127) / 255;
+			};
+			out[x] = (a << 24) | (channel(16, tint[0]) << 16) | (channel(8, tint[1]) << 8) | channel(0, tint[2]);
+		}
+	}
+	picture.opaque = isOpaque(picture.pixels, size_t(picture.width) * size_t(picture.height));
+	return pictures_.insert(key, picture);
+}
+
+const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const Rect &p_source, const float p_map[4],
+		Color3B p_tint, bool p_immediate, uint8_t p_bakedOpacity) {
+	PictureCache::Key key = PictureCache::copyKey(p_texture.getId(), p_source, p_map, p_tint);
+	key.tint |= uint32_t(255 - p_bakedOpacity) << 24;
+	if (Picture *found = pictures_.find(key)) {
+		return found;
+	}
+	// Made only for a transform seen on two frames running, so a growing pop-up does not
+	// fill the cache on its way.
+	if (!p_immediate && !pictures_.seenLastFrame(key)) {
+		return nullptr;
+	}
+	const Picture *from = base(p_texture, p_tint);
+	if (!from) {
+		return nullptr;
+	}
+	const float w = p_source.size.width, h = p_source.size.height;
+	const float xs[4] = {0, p_map[0] * w, p_map[1] * h, p_map[0] * w + p_map[1] * h};
+	const float ys[4] = {0, p_map[2] * w, p_map[3] * h, p_map[2] * w + p_map[3] * h};
+	const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+	const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+	const bool square = (std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon) ||
+			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
+	const int width = square ? cut(maxX - minX) : int(std::ceil(maxX - minX - 1e-3f));
+	const int height = square ? cut(maxY - minY) : int(std::ceil(maxY - minY - 1e-3f));
+	const bool rows = from->width == 1 && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon &&
+			p_map[0] > 0;
+	Picture picture = PictureCache::makePicture(rows ? 1 : width, height, false);
+	if (!picture.pixels) {
+		return nullptr;
+	}
+	if (rows) {
+		const float column[4] = {1 / p_source.size.width, 0, 0, p_map[3]};
+		drawThrough({picture.image, 1, height}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
+	} else {
+		drawThrough({picture.image, width, height}, *from, p_source, p_map, {-minX, -minY}, p_bakedOpacity, false);
+	}
+	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
+	picture.rowsOfColour = rows;
+	picture.spanWidth = width;
+	picture.offsetX = minX;
+	picture.offsetY = minY;
+	return pictures_.insert(key, picture);
+}
+
+void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4],
+		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame) {
+	const float w = p_source.size.width, h = p_source.size.height;
+	// Where the source's corners (0, 0), (w, 0), (0, h) and (w, h) land.
+	Vec2 p0 = p_topLeft;
+	Vec2 p1{p0.x + p_map[0] * w, p0.y + p_map[2] * w};
+	Vec2 p2{p0.x + p_map[1] * h, p0.y + p_map[3] * h};
+	Vec2 p3{p1.x + p2.x - p0.x, p1.y + p2.y - p0.y};
+	const float minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
+	const float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
+	const bool square = (std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon) ||
+			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
+	Box area;
+	if (square) {
+		// Placed as SDL places a stretched picture; the picture then spans those pixels exactly.
+		area = {cut(minX), cut(minY), cut(minX) + cut(maxX - minX), cut(minY) + cut(maxY - minY)};
+		auto snapX = [&](float p_x) { return float(p_x - minX < maxX - p_x ? area.x0 : area.x1); };
+		auto snapY = [&](float p_y) { return float(p_y - minY < maxY - p_y ? area.y0 : area.y1); };
+		p0 = {snapX(p0.x), snapY(p0.y)};
+		p1 = {snapX(p1.x), snapY(p1.y)};
+		p2 = {snapX(p2.x), snapY(p2.y)};
+	} else {
+		area = {int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))};
+		area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, p_into.width), std::min(area.y1, p_into.height)};
+	}
+	if (area.x0 >= area.x1 || area.y0 >= area.y1 || w <= 0 || h <= 0) {
+		return;
+	}
+	// Screen per source pixel along u and v, inverted into the screen-to-picture map pixman wants.
+	const double a = (p1.x - p0.x) / w, b = (p1.y - p0.y) / w, c = (p2.x - p0.x) / h, d = (p2.y - p0.y) / h;
+	const double determinant = a * d - b * c;
+	if (std::fabs(determinant) < 1e-12) {
+		return;
+	}
+	const double iux = d / determinant, iuy = -c / determinant, ivx = -b / determinant, ivy = a / determinant;
+	pixman_f_transform inverse{};
+	inverse.m[0][0] = iux;
+	inverse.m[0][1] = iuy;
+	inverse.m[0][2] = p_source.origin.x - iux * p0.x - iuy * p0.y;
+	inverse.m[1][0] = ivx;
+	inverse.m[1][1] = ivy;
+	inverse.m[1][2] = p_source.origin.y - ivx * p0.x - ivy * p0.y;
+	inverse.m[2][2] = 1;
+	pixman_transform fixed;
+	if (!pixman_transform_from_pixman_f_transform(&fixed, &inverse) || !pixman_image_set_transform(p_base.transformed, &fixed)) {
+		return;
+	}
+	if (square) {
+		const bool opaque = p_base.opaque && p_opacity == 255;
+		if (p_onFrame) {
+			beforeDraw(area, opaque);
+		}
+		compose(p_into, opaque, p_base.transformed, opacityMask(p_opacity), 0, 0, area);
+		return;
+	}
+	const Vec2 corners[4] = {p0, p1, p3, p2};
+	pixman_image_t *mask = coverage(corners, area, p_opacity);
+	if (!mask) {
+		return;
+	}
+	if (p_onFrame) {
+		beforeDraw(area, false);
+	}
+	compose(p_into, false, p_base.transformed, mask, 0, 0, area);
+}
+
+void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity) {
+	if (p_picture.rowsOfColour) {
+		const Box area{p_x, p_y, p_x + p_picture.spanWidth, p_y + p_picture.height};
+		beforeDraw(area, p_picture.opaque && p_opacity == 255);
+		for (int y = std::max(area.y0, 0); y < std::min(area.y1, height_); ++y) {
+			fillBox({area.x0, y, area.x1, y + 1}, withOpacity(p_picture.pixels[y - p_y], p_opacity));
+		}
+		return;
+	}
+	const Box area{p_x, p_y, p_x + p_picture.width, p_y + p_picture.height};
+	const bool opaque = p_picture.opaque && p_opacity == 255;
+	beforeDraw(area, opaque);
+	compose(frame(), opaque, p_picture.image, opacityMask(p_opacity), -p_x, -p_y, area);
+}
+
+void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
+		Color4B p_tint) {
+	if (!target_ || p_tint.a == 0 || p_local.size.width <= 0 || p_local.size.height <= 0 || p_source.size.width <= 0 ||
+			p_source.size.height <= 0) {
+		return;
+	}
+	const Vec2 corners[4] = {p_world.apply(p_local.origin), p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}),
+			p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y + p_local.size.height}),
+			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	if (!boundingBox(corners, 4).intersects(viewRect())) {
+		return;
+	}
+	const Color3B tint{p_tint.r, p_tint.g, p_tint.b};
+	++drawCalls_;
+	// Source pixels (y down) to screen pixels (y down).
+	const float ku = p_local.size.width / p_source.size.width;
+	const float kv = p_local.size.height / p_source.size.height;
+	const float map[4] = {p_world.a * ku, -p_world.c * kv, -p_world.b * ku, p_world.d * kv};
+	const Vec2 topLeft{corners[3].x, float(height_) - corners[3].y};
+	const bool oneToOne = std::fabs(map[0] - 1) < kEpsilon && std::fabs(map[3] - 1) < kEpsilon && std::fabs(map[1]) < kEpsilon &&
+			std::fabs(map[2]) < kEpsilon;
+	if (oneToOne) {
+		const Picture *picture = base(p_texture, tint);
+		if (!picture) {
+			return;
+		}
+		const int sx = std::clamp(int(std::floor(p_source.origin.x)), 0, picture->width);
+		const int sy = std::clamp(int(std::floor(p_source.origin.y)), 0, picture->height);
+		const int sw = std::min(int(std::lround(p_source.size.width)), picture->width - sx);
+		const int sh = std::min(int(std::lround(p_source.size.height)), picture->height - sy);
+		const int x = cut(topLeft.x), y = cut(topLeft.y);
+		const Box area{x, y, x + sw, y + sh};
+		const bool opaque = picture->opaque && p_tint.a == 255;
+		if (sw > 0 && sh > 0) {
+			beforeDraw(area, opaque);
+			compose(frame(), opaque, picture->image, opacityMask(p_tint.a), sx - x, sy - y, area);
+		}
+		return;
+	}
+	const bool square = (std::fabs(map[1]) < kEpsilon && std::fabs(map[2]) < kEpsilon) ||
+			(std::fabs(map[0]) < kEpsilon && std::fabs(map[3]) < kEpsilon);
+	if (!square) {
+		if (drawTurnedCopy(p_texture, p_source, map, topLeft, tint, p_tint.a)) {
+			return;
+		}
+	} else if (const Picture *cached = copy(p_texture, p_source, map, tint, false)) {
+		blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a);
+		return;
+	}
+	if (const Picture *picture = base(p_texture, tint)) {
+		drawThrough(frame(), *picture, p_source, map, topLeft, p_tint.a, true);
+	}
+}
+
+bool PixmanRenderContext::drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4],
+		Vec2 p_topLeft, Color3B p_tint, uint8_t p_opacity) {
+	// A turn with positive scales (all the game makes: a walking figure's limbs, turned
+	// lemons) is drawn from a copy at the nearest whole degree and 1/256 of scale, made at
+	// once: limbs turn a little every frame, and resampling them on every draw costs ten times
+	// as much as a copy. Other maps are drawn straight through.
+	const float scaleX = std::hypot(p_map[0], p_map[2]), scaleY = std::hypot(p_map[1], p_map[3]);
+	const float orthogonality = p_map[0] * p_map[1] + p_map[2] * p_map[3];
+	const float determinant = p_map[0] * p_map[3] - p_map[1] * p_map[2];
+	if (!(scaleX > 0 && scaleY > 0) || std::fabs(orthogonality) > kEpsilon * scaleX * scaleY || determinant <= 0) {
+		return false;
+	}
+	const float degrees = std::round(std::atan2(p_map[2], p_map[0]) * float(180.0 / std::numbers::pi));
+	const float radians = degrees * float(std::numbers::pi / 180.0);
+	const float cosine = std::cos(radians), sine = std::sin(radians);
+	const float su = std::max(1.0f, std::round(scaleX * 256)) / 256, sv = std::max(1.0f, std::round(scaleY * 256)) / 256;
+	const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
+	const Picture *cached = copy(p_texture, p_source, map, p_tint, true);
+	if (!cached) {
+		return false;
+	}
+	// Placed so that the picture's centre lands where the exact map puts it.
+	const float halfW = p_source.size.width / 2, halfH = p_source.size.height / 2;
+	const float centreX = p_topLeft.x + p_map[0] * halfW + p_map[1] * halfH;
+	const float centreY = p_topLeft.y + p_map[2] * halfW + p_map[3] * halfH;
+	const float left = centreX - (map[0] * halfW + map[1] * halfH) + cached->offsetX;
+	const float top = centreY - (map[2] * halfW + map[3] * halfH) + cached->offsetY;
+	blit(*cached, nearest(left), nearest(top), p_opacity);
+	return true;
+}
+
+void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
+	if (!target_ || p_quadCount <= 0) {
+		return;
+	}
+	// A quantised pre-turned copy per particle (4-pixel sizes, 10-degree turns) composites
+	// many times faster than resampling each one, and looks the same at the size and speed
+	// particles move.
+	const float tw = float(p_texture.getWidth());
+	const float th = float(p_texture.getHeight());
+	if (tw <= 0 || th <= 0) {
+		return;
+	}
+	const Rect source{{0, 0}, {tw, th}};
+	++drawCalls_;
+	for (int q = 0; q < p_quadCount; ++q) {
+		const BatchVertex *quad = p_vertices + q * 4;
+		if (quad[0].color.a == 0) {
+			continue;
+		}
+		const Vec2 along = quad[1].position - quad[0].position;
+		const Vec2 centre = (quad[0].position + quad[2].position) * 0.5f;
+		const float size = std::max(4.0f, std::round(along.length() / 4) * 4);
+		// Off the frame (most of a rain lies below it): no copy is looked up or made.
+		const float reach = size * 0.7072f;
+		const float screenY = float(height_) - centre.y;
+		if (centre.x + reach < 0 || centre.x - reach > float(width_) || screenY + reach < 0 || screenY - reach > float(height_)) {
+			continue;
+		}
+		const float step = 10.0f;
+		const float degrees = std::round(float(std::atan2(-along.y, along.x) * 180.0 / std::numbers::pi) / step) * step;
+		const float radians = degrees * float(std::numbers::pi / 180.0);
+		const float cosine = std::cos(radians), sine = std::sin(radians);
+		const float su = size / tw, sv = size / th;
+		// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
+		const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
+		// The particle's alpha is baked in, in 32 steps: a plain composite is faster than one
+		// through an opacity, and a rain draws many small ones.
+		const uint8_t alpha = uint8_t(std::min(255, (quad[0].color.a + 4) / 8 * 8));
+		const Picture *cached = copy(p_texture, source, map, {quad[0].color.r, quad[0].color.g, quad[0].color.b}, true, alpha);
+		if (!cached) {
+			continue;
+		}
+		// The copy is placed by where the picture's top-left corner lands.
+		const float half = size / 2;
+		const float left = centre.x - (cosine * half - sine * half);
+		const float top = screenY - (sine * half + cosine * half);
+		blit(*cached, nearest(left + cached->offsetX), nearest(top + cached->offsetY), 255);
+	}
+}
+
+void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
+	const Box box{std::max(p_area.x0, 0), std::max(p_area.y0, 0), std::min(p_area.x1, width_), std::min(p_area.y1, height_)};
+	if (box.x0 >= box.x1 || box.y0 >= box.y1 || (p_premultiplied >> 24) == 0) {
+		return;
+	}
+	const bool opaque = (p_premultiplied >> 24) == 0xFF;
+	beforeDraw(p_area, opaque);
+	solidPixel_ = p_premultiplied;
+	if (opaque) {
+		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, box.x0, box.y0, box.x1 - box.x0,
+				box.y1 - box.y0, solidPixel_);
+		return;
+	}
+	compose(frame(), false, solid_, nullptr, 0, 0, box);
+}
+
+void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) {
+	if (!target_ || p_color.a == 0) {
+		return;
+	}
+	const Vec2 a = p_world.apply(p_local.origin);
+	const Vec2 b = p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y + p_local.size.height});
+	if (std::fabs(p_world.b) < 1e-6f && std::fabs(p_world.c) < 1e-6f) {
+		// As SDL fills a float rectangle: corner and size cut to whole pixels, at least one.
+		const int x = cut(std::min(a.x, b.x)), y = cut(float(height_) - std::max(a.y, b.y));
+		const int w = std::max(cut(std::fabs(b.x - a.x)), 1), h = std::max(cut(std::fabs(b.y - a.y)), 1);
+		if (x >= width_ || y >= height_ || x + w <= 0 || y + h <= 0) {
+			return;
+		}
+		++drawCalls_;
+		fillBox({x, y, x + w, y + h}, premultiplied(p_color));
+		return;
+	}
+	// Turned (rare; no layer of the game turns): the quad's coverage under the colour.
+	Vec2 corners[4] = {a, p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}), b,
+			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	for (Vec2 &corner : corners) {
+		corner.y = float(height_) - corner.y;
+	}
+	const Rect bounds = boundingBox(corners, 4);
+	Box area{int(std::floor(bounds.origin.x)), int(std::floor(bounds.origin.y)), int(std::ceil(bounds.origin.x + bounds.size.width)),
+			int(std::ceil(bounds.origin.y + bounds.size.height))};
+	area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, width_), std::min(area.y1, height_)};
+	if (area.x0 >= area.x1 || area.y0 >= area.y1) {
+		return;
+	}
+	++drawCalls_;
+	pixman_image_t *mask = coverage(corners, area, 255);
+	if (!mask) {
+		return;
+	}
+	beforeDraw(area, false);
+	solidPixel_ = premultiplied(p_color);
+	compose(frame(), false, solid_, mask, 0, 0, area);
+}
+
+void PixmanRenderContext::fillView(Color4B p_color) {
+	if (!target_ || p_color.a == 0) {
+		return;
+	}
+	++drawCalls_;
+	fillBox({0, 0, width_, height_}, premultiplied(p_color));
+}
+
+} // namespace engine::backend

@@ -1,0 +1,101 @@
+// PixmanRenderContext: the software renderer (headless pictures, and windows without a GPU).
+// Draws nodes with pixman into a 32-bit SDL surface, from premultiplied copies of the
+// pictures (PictureCache), and reproduces what SDL's blending shows: straight-alpha pictures,
+// the tint multiplied into their colours, the opacity as alpha, and SDL's placing of a
+// stretched picture (corner and size cut to whole pixels). A draw wholly outside the frame is
+// dropped before any copy is looked up or made. The clear that starts a frame waits for the
+// first draw and is skipped when that draw covers the frame opaquely. Steady frames allocate
+// nothing. The target surface belongs to the caller and must outlive its use here. Backend only.
+#pragma once
+
+#include "engine/render_context.h"
+#include "pixman_picture_cache.h"
+#include "sdl_types.h"
+
+namespace engine::backend {
+
+class PixmanRenderContext : public RenderContext {
+public:
+	PixmanRenderContext();
+	~PixmanRenderContext() override;
+	PixmanRenderContext(const PixmanRenderContext &) = delete;
+	PixmanRenderContext &operator=(const PixmanRenderContext &) = delete;
+
+	// Whether p_surface is one this context can draw into (32-bit ARGB or XRGB).
+	static bool canDrawInto(const SDL_Surface *p_surface);
+	// Draws into p_surface from now on; false (drawing nothing) for another format.
+	bool setTarget(SDL_Surface *p_surface);
+	SDL_Surface *target() const { return surface_; }
+	bool drawsInto(const SDL_Surface *p_surface) const {
+		return surface_ == p_surface && target_ && p_surface->pixels == pixman_image_get_data(target_) && p_surface->w == width_ &&
+				p_surface->h == height_;
+	}
+
+	// A frame is beginFrame, the draws, endFrame.
+	void beginFrame(Color4B p_clear);
+	void endFrame();
+
+	void drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
+			Color4B p_tint) override;
+	void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) override;
+	void fillView(Color4B p_color) override;
+	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override;
+	Rect viewRect() const override;
+
+	// Draws issued since beginFrame, and whether this frame's clear was skipped (benchmarks, tests).
+	int drawCalls() const { return drawCalls_; }
+	bool skippedClear() const { return skippedClear_; }
+	const PictureCache &pictures() const { return pictures_; }
+
+private:
+	// Pixels in a canvas, half-open.
+	struct Box {
+		int x0, y0, x1, y1;
+	};
+	struct Canvas {
+		pixman_image_t *image;
+		int width;
+		int height;
+	};
+	using Picture = PictureCache::Picture;
+
+	const Picture *base(Texture &p_texture, Color3B p_tint);
+	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate,
+			uint8_t p_bakedOpacity = 255);
+	// Draws a turned picture from a copy at a quantised turn and scale; false when the map is not one.
+	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
+			uint8_t p_opacity);
+	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft.
+	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
+			uint8_t p_opacity, bool p_onFrame);
+	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity);
+	void fillBox(Box p_area, uint32_t p_premultiplied);
+	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area.
+	pixman_image_t *coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity);
+	pixman_image_t *opacityMask(uint8_t p_opacity);
+	void compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask, int p_sourceDx,
+			int p_sourceDy, Box p_area);
+	// Settles the frame's clear before the first draw, which covers p_area.
+	void beforeDraw(Box p_area, bool p_opaque);
+	Canvas frame() const { return {target_, width_, height_}; }
+
+	PictureCache pictures_;
+	SDL_Surface *surface_ = nullptr;
+	pixman_image_t *target_ = nullptr;
+	pixman_image_t *coverage_ = nullptr;
+	int coverageWidth_ = 0;
+	int coverageHeight_ = 0;
+	// 1 × 1 repeating pictures that pixman treats as solid: a fill's colour, a draw's opacity.
+	uint32_t solidPixel_ = 0;
+	uint32_t opacityPixel_ = 0;
+	pixman_image_t *solid_ = nullptr;
+	pixman_image_t *opacity_ = nullptr;
+	int width_ = 0;
+	int height_ = 0;
+	Color4B clear_{0, 0, 0, 255};
+	bool clearPending_ = false;
+	bool skippedClear_ = false;
+	int drawCalls_ = 0;
+};
+
+} // namespace engine::backend
