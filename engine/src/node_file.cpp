@@ -3,16 +3,15 @@
 #include "engine/file_paths.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/whole_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -419,22 +418,11 @@ NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
 	if (path.empty()) {
 		return refuse(p_fileName, "not found in the search paths");
 	}
-	std::error_code error;
-	const uintmax_t size = std::filesystem::file_size(path, error);
-	if (error) {
-		return refuse(p_fileName, "cannot read its size (", error.message(), ")");
+	std::string text;
+	std::string problem;
+	if (readRegularFile(path, kMaxFileBytes, text, problem) != ReadResult::Read) {
+		return refuse(p_fileName, "cannot be read (", problem.empty() ? "it vanished" : problem, ")");
 	}
-	if (size > kMaxFileBytes) {
-		return refuse(p_fileName, "larger than ", kMaxFileBytes, " bytes");
-	}
-	std::ifstream in(path, std::ios::binary);
-	// One byte past the size seen, so a file that grew meanwhile still meets the cap below.
-	std::string text(size_t(size) + 1, '\0');
-	in.read(text.data(), std::streamsize(text.size()));
-	if (in.bad() || !in.is_open()) {
-		return refuse(p_fileName, "cannot be read");
-	}
-	text.resize(size_t(in.gcount()));
 	return loadFromText(text, p_fileName);
 }
 
@@ -444,6 +432,10 @@ NodeFile::Loaded NodeFile::loadFromText(std::string_view p_text, std::string_vie
 	}
 	if (nestsDeeperThan(p_text, kMaxDepth)) {
 		return refuse(p_nameForLogs, "brackets nest deeper than ", kMaxDepth);
+	}
+	// The JSON reader takes a NUL byte for the end of the text; JSON never holds one.
+	if (const size_t nul = p_text.find('\0'); nul != std::string_view::npos) {
+		return refuse(p_nameForLogs, "not valid JSON (a NUL byte at offset ", nul, ")");
 	}
 	const Json root = Json::parse(p_text.begin(), p_text.end(), nullptr, false);
 	if (root.is_discarded()) {
