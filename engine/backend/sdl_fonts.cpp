@@ -67,14 +67,15 @@ void composite(SDL_Surface *p_source, SDL_Surface *p_target, int p_x, int p_y) {
 
 } // namespace
 
-Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outline, std::string &r_error) {
-	if (!ensureTtf(r_error)) {
+Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p_outline, std::string &r_error) {
+	if (!p_file || !ensureTtf(r_error)) {
 		return nullptr;
 	}
 	if (p_pixelSize < 1) {
 		p_pixelSize = 1;
 	}
-	TTF_Font *font = TTF_OpenFont(p_path.c_str(), p_pixelSize);
+	SDL_RWops *stream = SDL_RWFromConstMem(p_file->data(), int(p_file->size()));
+	TTF_Font *font = stream ? TTF_OpenFontRW(stream, 1, p_pixelSize) : nullptr;
 	if (!font) {
 		r_error = TTF_GetError();
 		return nullptr;
@@ -82,7 +83,7 @@ Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outli
 	if (p_outline > 0) {
 		TTF_SetFontOutline(font, p_outline);
 	}
-	return new Font{font};
+	return new Font{font, std::move(p_file)};
 }
 
 void closeFont(Font *p_font) {

@@ -4,10 +4,16 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace engine::backend {
 
 struct Image {
 	SDL_Surface *surface = nullptr;
+	// Counted in decodedPictureBytes() while the image lives; 0 for images made in memory.
+	std::uint64_t decodedBytes = 0;
 };
 
 struct DeviceTexture {
@@ -17,6 +23,11 @@ struct DeviceTexture {
 
 struct Font {
 	TTF_Font *font = nullptr;
+	// The font file, which the face reads glyphs from for as long as it is open.
+	std::shared_ptr<const std::string> file;
 };
+
+// p_surface (32-bit ARGB) as PNG bytes in r_png; false with r_error when it cannot be encoded.
+bool encodePng(const SDL_Surface *p_surface, std::string &r_png, std::string &r_error);
 
 } // namespace engine::backend

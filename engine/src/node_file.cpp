@@ -3,16 +3,15 @@
 #include "engine/file_paths.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/whole_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -447,6 +446,10 @@ std::optional<FigureDescription> describe(std::string_view p_text, std::string_v
 	if (nestsDeeperThan(p_text, NodeFile::kMaxDepth)) {
 		return refuse(p_nameForLogs, "brackets nest deeper than ", NodeFile::kMaxDepth);
 	}
+	// The JSON reader takes a NUL byte for the end of the text; JSON never holds one.
+	if (const size_t nul = p_text.find('\0'); nul != std::string_view::npos) {
+		return refuse(p_nameForLogs, "not valid JSON (a NUL byte at offset ", nul, ")");
+	}
 	const Json root = Json::parse(p_text.begin(), p_text.end(), nullptr, false);
 	if (root.is_discarded()) {
 		return refuse(p_nameForLogs, "not valid JSON");
@@ -489,19 +492,12 @@ std::optional<FigureDescription> describe(std::string_view p_text, std::string_v
 }
 
 // Reads and describes the file at p_path; nullopt (after one log line) when it is refused.
-std::optional<FigureDescription> describeFile(const std::filesystem::path &p_path, uintmax_t p_size,
-		std::string_view p_nameForLogs) {
-	if (p_size > NodeFile::kMaxFileBytes) {
-		return refuse(p_nameForLogs, "larger than ", NodeFile::kMaxFileBytes, " bytes");
+std::optional<FigureDescription> describeFile(const std::filesystem::path &p_path, std::string_view p_nameForLogs) {
+	std::string text;
+	std::string problem;
+	if (readRegularFile(p_path, NodeFile::kMaxFileBytes, text, problem) != ReadResult::Read) {
+		return refuse(p_nameForLogs, "cannot be read (", problem.empty() ? "it vanished" : problem, ")");
 	}
-	std::ifstream in(p_path, std::ios::binary);
-	// One byte past the size seen, so a file that grew meanwhile still meets the cap.
-	std::string text(size_t(p_size) + 1, '\0');
-	in.read(text.data(), std::streamsize(text.size()));
-	if (in.bad() || !in.is_open()) {
-		return refuse(p_nameForLogs, "cannot be read");
-	}
-	text.resize(size_t(in.gcount()));
 	return describe(text, p_nameForLogs);
 }
 
@@ -527,11 +523,7 @@ NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
 	auto &kept = keptFigures();
 	auto found = kept.find(path.native());
 	if (found == kept.end()) {
-		std::error_code error;
-		const uintmax_t size = std::filesystem::file_size(path, error);
-		std::optional<FigureDescription> description =
-				error ? refuse(p_fileName, "cannot read its size (", error.message(), ")") : describeFile(path, size, p_fileName);
-		found = kept.emplace(path.native(), std::move(description)).first;
+		found = kept.emplace(path.native(), describeFile(path, p_fileName)).first;
 	}
 	// A refused file stays refused, so it logs once.
 	return found->second ? instantiate(*found->second, p_fileName) : emptyFigure(p_fileName);

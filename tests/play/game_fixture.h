@@ -67,7 +67,12 @@ protected:
 
 	// Runs a new game screen (or the saved one) and returns it.
 	GameScene *startGame(bool p_newGame) {
-		director().runWithScene(GameScene::createScene(p_newGame));
+		engine::RefPtr<engine::Scene> scene = GameScene::createScene(p_newGame);
+		if (director().getRunningScene()) {
+			director().replaceSceneNow(scene);
+		} else {
+			director().runWithScene(scene);
+		}
 		return runningGame();
 	}
 	// The game screen if it is the running scene's screen, else null (menus, fades).

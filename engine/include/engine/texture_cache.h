@@ -1,12 +1,18 @@
 // TextureCache: pictures by bare file name (found through FilePaths), loaded synchronously
 // on first request and kept until removeAll(). A name that cannot be found or decoded gets
 // the placeholder texture and one log line naming the file; later requests reuse it quietly.
+//
+// Pictures are untrusted files: only PNG is read, whatever the name or the content claims; the
+// size in the header is checked before anything is decoded; and the decoded pictures alive at
+// once share one budget, so no set of files can exhaust memory. The game's largest picture is
+// 1920 × 800 (6 MiB decoded) and all three size classes together decode to about 60 MiB.
 // Process-wide; main thread only.
 #pragma once
 
 #include "engine/ref.h"
 #include "engine/texture.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,6 +21,14 @@ namespace engine {
 
 class TextureCache {
 public:
+	// Limits of one picture: each side, and the pixels (4096 × 4096, 64 MiB decoded).
+	static constexpr std::uint32_t maxPictureSide = 8192;
+	static constexpr std::uint64_t maxPicturePixels = 4096u * 4096u;
+	// Larger files are refused unread.
+	static constexpr std::uint64_t maxPictureFileBytes = 64u << 20;
+	// Decoded pictures alive at once, in bytes: eight times what the game uses.
+	static constexpr std::uint64_t defaultDecodedBudget = 512u << 20;
+
 	static TextureCache &getInstance();
 
 	// Loads p_name if it is not cached yet; never returns null.
@@ -25,8 +39,15 @@ public:
 	size_t size() const { return textures_.size(); }
 	void removeAll();
 
+	// Bytes of the decoded pictures alive now, whether cached or only held by nodes.
+	static std::uint64_t decodedBytes();
+	// A picture that would take decodedBytes() past p_bytes is refused (tests use small ones).
+	void setDecodedBudget(std::uint64_t p_bytes) { budget_ = p_bytes; }
+	std::uint64_t decodedBudget() const { return budget_; }
+
 private:
 	std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+	std::uint64_t budget_ = defaultDecodedBudget;
 };
 
 } // namespace engine
