@@ -8,12 +8,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine::backend {
 namespace {
 
-std::uint64_t g_decodedBytes = 0;
+// Pictures may be decoded on a few threads at once (TextureCache::addImages).
+std::atomic<std::uint64_t> g_decodedBytes{0};
 
 // The byte order of SDL's packed ARGB8888 on this machine.
 constexpr png_uint_32 kPngArgbFormat = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;

@@ -181,6 +181,53 @@ TEST_F(HostileAssetTest, DecodedPicturesShareOneBudgetThatTheirReleaseGivesBack)
 	EXPECT_EQ(TextureCache::decodedBytes(), before);
 }
 
+TEST_F(HostileAssetTest, PreloadingOnThreadsKeepsEveryCheckAndTheBudgetOfLoadingOneByOne) {
+	const std::string good = readFile(asset("pictures", "Box100x50.png"));
+	writeFile(asset("pictures", "Truncated.png"), good.substr(0, good.size() / 2));
+	writeFile(asset("pictures", "Huge.png"), pngClaiming(100000, 100000));
+	writeFile(asset("pictures", "Drawing.png"), "<svg/>");
+	std::vector<std::string> squares;
+	for (int i = 0; i < 12; ++i) {
+		squares.push_back("Square" + std::to_string(i) + ".png");
+		fs::copy_file(asset("pictures", "Square64.png"), asset("pictures", squares.back()));
+	}
+	const std::uint64_t oneSquare = 64 * 64 * 4;
+	const std::uint64_t before = TextureCache::decodedBytes();
+	// Room for the box, ten squares and what the truncated box claims: a picture holds its room
+	// from its check on, so the last two squares are past the budget although the truncated one
+	// fails to decode.
+	TextureCache::getInstance().setDecodedBudget(before + 10 * oneSquare + 2 * 100 * 50 * 4);
+	std::vector<const char *> names = {"Box100x50.png", "Truncated.png", "Nobody.png", "Huge.png", "Drawing.png", "Box100x50.png"};
+	for (const std::string &square : squares) {
+		names.push_back(square.c_str());
+	}
+	expectSilentConsole([&] { TextureCache::getInstance().addImages(names); });
+
+	TextureCache &cache = TextureCache::getInstance();
+	EXPECT_EQ(cache.size(), 5u + squares.size()) << "each name once";
+	for (const char *name : names) {
+		EXPECT_TRUE(cache.contains(name)) << name;
+	}
+	const Texture *box = cache.getTextureForKey("Box100x50.png");
+	EXPECT_FALSE(box->isPlaceholder());
+	EXPECT_EQ(box->getWidth(), 100);
+	EXPECT_EQ(box->getHeight(), 50);
+	for (const char *bad : {"Truncated.png", "Nobody.png", "Huge.png", "Drawing.png"}) {
+		EXPECT_TRUE(cache.getTextureForKey(bad)->isPlaceholder()) << bad;
+		EXPECT_EQ(countLogs(bad), 1u) << bad;
+	}
+	for (size_t i = 0; i < squares.size(); ++i) {
+		EXPECT_EQ(cache.getTextureForKey(squares[i])->isPlaceholder(), i >= 10) << squares[i];
+	}
+	EXPECT_EQ(countLogs("budget"), 2u);
+	EXPECT_EQ(logs.size(), 6u);
+	EXPECT_EQ(TextureCache::decodedBytes(), before + 10 * oneSquare + 100 * 50 * 4);
+	logs.clear();
+	cache.addImages(names);
+	EXPECT_EQ(cache.size(), 5u + squares.size());
+	EXPECT_TRUE(logs.empty()) << "cached names are not tried again";
+}
+
 TEST_F(HostileAssetTest, ASpecialFileInPlaceOfAnAssetIsNeverWaitedOn) {
 	ASSERT_EQ(::mkfifo(asset("pictures", "Pipe.png").c_str(), 0644), 0);
 	ASSERT_EQ(::mkfifo(asset("fonts", "Pipe.ttf").c_str(), 0644), 0);

@@ -6,7 +6,8 @@
 // size in the header is checked before anything is decoded; and the decoded pictures alive at
 // once share one budget, so no set of files can exhaust memory. The game's largest picture is
 // 1920 × 800 (6 MiB decoded) and all three size classes together decode to about 60 MiB.
-// Process-wide; main thread only.
+// Process-wide; main thread only (addImages decodes on threads of its own and returns when
+// they are done).
 #pragma once
 
 #include "engine/ref.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,12 @@ public:
 
 	// Loads p_name if it is not cached yet; never returns null.
 	RefPtr<Texture> addImage(std::string_view p_name);
+	// Loads every name of p_names that is not cached yet, as addImage does, decoding on up to
+	// kDecodeThreads threads; every picture is in the cache when it returns. For preloading. Each
+	// picture holds its room in the budget from its check on, so one that then fails to decode
+	// keeps that room until the call returns.
+	void addImages(std::span<const char *const> p_names);
+	static constexpr unsigned kDecodeThreads = 4;
 	// The cached texture, or null when p_name was never added.
 	Texture *getTextureForKey(std::string_view p_name) const;
 	bool contains(std::string_view p_name) const { return textures_.find(p_name) != textures_.end(); }
@@ -46,6 +54,8 @@ public:
 	std::uint64_t decodedBudget() const { return budget_; }
 
 private:
+	RefPtr<Texture> insert(std::string p_name, backend::Image *p_image, bool p_placeholder);
+
 	std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
 	std::uint64_t budget_ = defaultDecodedBudget;
 };
