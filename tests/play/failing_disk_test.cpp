@@ -38,12 +38,12 @@ TEST_F(FailingDiskTest, AFullOrReadOnlyDiskKeepsTheLastSaveAndTheDayIsSavedWhenI
 	for (const Case &c : {Case{"full", "write", ENOSPC}, Case{"read-only", "open", EROFS}}) {
 		SCOPED_TRACE(c.disk);
 		warnings.clear();
-		engine::testing::RecordingFileSystem disk;
+		// The process-wide store keeps using the disk it was opened on (its directory lock closes
+		// through it at exit), so the disk must outlive it: made once, never destroyed.
+		static auto *failing = new engine::testing::RecordingFileSystem();
+		engine::testing::RecordingFileSystem &disk = *failing;
+		disk.stopFailing();
 		store().setFileSystem(&disk);
-		// The store outlives this disk: give it back the real one however this case ends.
-		struct GiveBack {
-			~GiveBack() { engine::KeyValueStore::getInstance().setFileSystem(nullptr); }
-		} giveBack;
 		store().open(dataFolder());
 		store().clear();
 		store().setInteger("ExistingGame", 1);
