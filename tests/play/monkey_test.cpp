@@ -18,8 +18,6 @@ using namespace zest::testing;
 
 namespace {
 
-class MonkeyTest : public GameFixture {};
-
 // Every visible button of the running scene that would take a touch.
 void collectButtons(engine::Node &p_node, std::vector<engine::Button *> &r_buttons) {
 	if (!p_node.isVisible()) {
@@ -33,20 +31,36 @@ void collectButtons(engine::Node &p_node, std::vector<engine::Button *> &r_butto
 	}
 }
 
-TEST_F(MonkeyTest, ThousandsOfRandomDaysKeepTheSeasonSound) {
+struct Monkey {
+	// Across screens the monkey may leave the game for the menu and wander the other screens;
+	// otherwise every way out starts a game again at once.
+	bool acrossScreens = false;
+	std::chrono::seconds budget{25};
+	int wantedDays = 3000;
+	uint32_t seed = 20261223;
+};
+
+class MonkeyRun : public GameFixture {
+protected:
+	void run(const Monkey &p_monkey);
+};
+
+class MonkeyTest : public MonkeyRun {};
+
+void MonkeyRun::run(const Monkey &p_monkey) {
 	using Clock = std::chrono::steady_clock;
-#if defined(__SANITIZE_ADDRESS__)
-	const auto budget = std::chrono::seconds(60);
-#else
-	const auto budget = std::chrono::seconds(25);
-#endif
-	const int wantedDays = 3000;
-	std::mt19937 random(20261223);
+	const auto budget = p_monkey.budget;
+	const int wantedDays = p_monkey.wantedDays;
+	std::mt19937 random(p_monkey.seed);
 	auto chance = [&](double p_probability) { return std::uniform_real_distribution<>(0, 1)(random) < p_probability; };
 	engine::InputDispatcher &input = director().input();
 	// Leaving the game is tried, but rarely, so that seasons get played.
 	auto leaves = [&](engine::Button &p_button) {
-		return (p_button.getName() == "home" || p_button.getName() == "yes") && !chance(0.02);
+		const std::string &name = p_button.getName();
+		if (name == "yes") {
+			return !chance(0.02);
+		}
+		return name == "home" && !chance(p_monkey.acrossScreens ? 0.3 : 0.02);
 	};
 
 	GameScene *game = startGame(true);
@@ -58,8 +72,9 @@ TEST_F(MonkeyTest, ThousandsOfRandomDaysKeepTheSeasonSound) {
 	bool touching = false;
 	const auto started = Clock::now();
 	while (days < wantedDays && Clock::now() - started < budget) {
-		// Keep a game on screen: a season's end, "home" or "yes" lead elsewhere.
-		if (director().isEnding() || (!runningGame() && !director().isTransitionRunning())) {
+		// "yes" ends the application: start again. Without wandering, keep a game on screen.
+		if (director().isEnding() ||
+				(!p_monkey.acrossScreens && !runningGame() && !director().isTransitionRunning())) {
 			if (director().isEnding()) {
 				director().reset();
 			}
@@ -70,8 +85,8 @@ TEST_F(MonkeyTest, ThousandsOfRandomDaysKeepTheSeasonSound) {
 			continue;
 		}
 		game = runningGame();
-		if (game) {
-			if (game->isDayOver && chance(0.3)) {
+		if (game || (p_monkey.acrossScreens && director().getRunningScene() && !director().isTransitionRunning())) {
+			if (game && game->isDayOver && chance(0.3)) {
 				engine::Button *proceed = game->continueButton;
 				const engine::Vec2 centre = proceed->convertToWorldSpace(
 						{proceed->getContentSize().width / 2, proceed->getContentSize().height / 2});
@@ -159,9 +174,28 @@ TEST_F(MonkeyTest, ThousandsOfRandomDaysKeepTheSeasonSound) {
 		}
 		wasDayOver = game->isDayOver;
 	}
-	std::printf("monkey: %d days in %d seasons, %ld frames, %.1f s\n", days, seasons + 1, frameCount,
-			std::chrono::duration<double>(Clock::now() - started).count());
-	EXPECT_GE(days, 300) << "the budget ran out long before the days did";
+	std::printf("monkey%s: %d days in %d seasons, %ld frames, %.1f s\n", p_monkey.acrossScreens ? " across screens" : "",
+			days, seasons + 1, frameCount, std::chrono::duration<double>(Clock::now() - started).count());
+	EXPECT_GE(days, p_monkey.acrossScreens ? 30 : 300) << "the budget ran out long before the days did";
+}
+
+TEST_F(MonkeyTest, ThousandsOfRandomDaysKeepTheSeasonSound) {
+	Monkey monkey;
+#if defined(__SANITIZE_ADDRESS__)
+	monkey.budget = std::chrono::seconds(60);
+#endif
+	run(monkey);
+}
+
+TEST_F(MonkeyTest, WanderingEveryScreenKeepsTheGameSound) {
+	Monkey monkey;
+	monkey.acrossScreens = true;
+	monkey.seed = 7;
+	monkey.budget = std::chrono::seconds(15);
+#if defined(__SANITIZE_ADDRESS__)
+	monkey.budget = std::chrono::seconds(40);
+#endif
+	run(monkey);
 }
 
 } // namespace
