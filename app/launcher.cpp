@@ -56,6 +56,8 @@ std::filesystem::path findAssets(const std::filesystem::path &p_requested) {
 	return "assets";
 }
 
+} // namespace
+
 AutomationHooks automationHooks() {
 	AutomationHooks hooks;
 	hooks.scenes["showcase"] = [] { return ShowcaseScene::createScene(); };
@@ -70,8 +72,6 @@ AutomationHooks automationHooks() {
 	hooks.sceneNumber = [] { return Utils::getSceneNumber(); };
 	return hooks;
 }
-
-} // namespace
 
 int runLauncher(const std::vector<std::string> &p_arguments) {
 	const ParseResult parsed = parseCommandLine(p_arguments);

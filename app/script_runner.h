@@ -1,12 +1,15 @@
 // ScriptRunner: runs an automation script in a headless game, one command a line ("#"
 // starts a comment): wait, frames, tap, down, move, up, key, background, foreground, seed,
-// set, scene, screenshot, dump, store. Time passes only as the script says, in frames of
-// exactly 1/60 s. The run ends at the end of the script, or earlier when the game ends
-// the application; a bad command ends it with one line naming the script line.
+// set, scene, screenshot, dump, store. The whole script is read first (ScriptReader), so a
+// line that is no command stops the run before anything happens. Time passes only as the
+// script says, in frames of exactly 1/60 s. The run ends at the end of the script, or earlier
+// when the game ends the application; a bad command ends it with one line naming the script
+// line.
 #pragma once
 
 #include "engine/ref.h"
 #include "engine/scene.h"
+#include "script_reader.h"
 
 #include <filesystem>
 #include <functional>
@@ -33,8 +36,9 @@ public:
 	const std::string &lastError() const { return error_; }
 
 private:
-	bool execute(const std::vector<std::string> &p_words, std::string &r_error);
-	void runFrames(long p_count);
+	bool execute(const ScriptCommand &p_command, std::string &r_error);
+	void runFrames(std::int64_t p_count);
+	int fail(std::string p_error);
 
 	AutomationHooks hooks_;
 	std::string error_;

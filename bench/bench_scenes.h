@@ -1,12 +1,7 @@
-// The scenes whose frames the benchmarks record. Until the game's screens land, these are
-// stand-ins with their load, built from the game's own assets: the stand area (gradient sky,
-// floor, stand, trees, HUD labels and icons, bars, customers walking on their timelines) with
-// the day-over panel fading in over it, and a menu with two lemon rains and its buttons.
-// Each returns the scene to run and how many frames to step before recording, so that what is
-// recorded is the screen as a player sees it (the rain has filled its pools).
+// The scenes whose frames the draw benchmark records: the game's own screens. Each entry readies
+// its screen in the running game (started with bench::startGame) and says how many frames to
+// step before recording, so that what is recorded is the screen as a player sees it.
 #pragma once
-
-#include "engine/scene.h"
 
 #include <string>
 #include <vector>
@@ -15,12 +10,13 @@ namespace zest::bench {
 
 struct BenchScene {
 	std::string name;
-	// Builds the scene for a frame of p_size; call with the platform started.
-	engine::RefPtr<engine::Scene> (*build)(engine::Size p_size);
+	// Replaces the running scene with this one; false (after a line on stderr) on failure.
+	bool (*show)(int p_settleFrames);
 	int settleFrames;
 };
 
-// "game": the stand area, then the day-over panel fading in from the 40th recorded frame.
+// "game": the stand area of a stocked game with all three advertisements, customers walking,
+// deciding and buying, then the day-over panel fading in from the 40th recorded frame.
 // "menu": the main menu with its falling lemons.
 const std::vector<BenchScene> &benchScenes();
 

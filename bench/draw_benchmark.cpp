@@ -1,5 +1,5 @@
-// Draw figures, on the same recorded frames of each scene (bench_scenes.h) at 1280 × 720 and
-// 1920 × 1080, drawn by our software renderer:
+// Draw figures, on the same recorded frames of the game's own screens (bench_scenes.h) at
+// 1280 × 720 and 1920 × 1080, drawn by our software renderer:
 //   frame time ÷ one full-frame memcpy                                    (target <= 8)
 //   frame time ÷ SDL's software renderer drawing the same calls           (target <= 0.25)
 //   the slowest frame after the first, starting with empty caches         (target <= 16.7 ms)
@@ -9,10 +9,11 @@
 // Each ratio compares medians of rounds that alternate between the sides, so that a busy
 // machine slows them alike. Figures go to stdout, one a line; details go to stderr.
 #include "bench_scenes.h"
+#include "figures.h"
+#include "game_runs.h"
 #include "recorded_frames.h"
 #include "support/allocation_counter.h"
 
-#include "engine/file_paths.h"
 #include "engine/offscreen_canvas.h"
 #include "engine/platform.h"
 #include "engine/scene_director.h"
@@ -21,40 +22,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 using namespace engine;
 using zest::bench::BenchScene;
 using zest::bench::RecordedFrames;
+using zest::bench::figure;
+using zest::bench::median;
+using zest::bench::Options;
+using zest::bench::secondsSince;
 
 namespace {
 
 constexpr Color4B kBlack{0, 0, 0, 255};
 constexpr float kFrame = 1.0f / 60.0f;
-
-struct SceneLauncher : Application {
-	const BenchScene *scene = nullptr;
-	Size size;
-	bool applicationDidFinishLaunching() override {
-		// The asset size class a frame of this height uses.
-		const char *pictures = size.height >= 900 ? "Large" : "Medium";
-		FilePaths::getInstance().setSearchPaths({pictures, "fonts", "Audio"});
-		SceneDirector::getInstance().runWithScene(scene->build(size));
-		return true;
-	}
-	void applicationDidEnterBackground() override {}
-	void applicationWillEnterForeground() override {}
-};
-
-double median(std::vector<double> p_values) {
-	std::sort(p_values.begin(), p_values.end());
-	return p_values[p_values.size() / 2];
-}
-
-double secondsSince(std::chrono::steady_clock::time_point p_start) {
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - p_start).count();
-}
 
 void drawRecorded(const RecordedFrames &p_frames, int p_frame, OffscreenCanvas &p_canvas) {
 	p_frames.replay(p_frame, p_canvas.beginFrame(kBlack));
@@ -83,30 +66,13 @@ double timeCopies(std::vector<uint32_t> &r_from, std::vector<uint32_t> &r_to, in
 	return seconds;
 }
 
-void figure(const std::string &p_name, double p_value, const char *p_unit, const char *p_relation, double p_target) {
-	std::printf("%s: %.3f%s%s (target %s %g)\n", p_name.c_str(), p_value, *p_unit ? " " : "", p_unit, p_relation, p_target);
-	std::fflush(stdout);
-}
-
-struct Options {
-	int rounds = 9;
-	int frames = 120;
-};
-
 bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 	const int width = int(p_size.width), height = int(p_size.height);
 	const std::string name = "draw." + p_scene.name + "." + std::to_string(width) + "x" + std::to_string(height);
-	SceneLauncher launcher;
-	launcher.scene = &p_scene;
-	launcher.size = p_size;
-	PlatformOptions options;
-	options.headless = true;
-	options.frameSize = p_size;
-	options.assetRoot = ZEST_BUILD_ASSETS;
-	options.dataDirectory = std::filesystem::temp_directory_path() / "zestorama-bench";
 	Platform &platform = Platform::getInstance();
-	if (!platform.start(options, launcher)) {
-		std::fprintf(stderr, "draw_benchmark: the platform did not start\n");
+	std::unique_ptr<Application> game = zest::bench::startGame(p_size, zest::bench::dataFolder("draw", true));
+	if (!game || !p_scene.show(p_scene.settleFrames)) {
+		platform.shutdown();
 		return false;
 	}
 	for (int i = 0; i < p_scene.settleFrames; ++i) {
@@ -186,16 +152,7 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 } // namespace
 
 int main(int p_argc, char **p_argv) {
-	Options options;
-	for (int i = 1; i + 1 < p_argc; i += 2) {
-		const std::string flag = p_argv[i];
-		const int value = std::max(1, std::atoi(p_argv[i + 1]));
-		if (flag == "--rounds") {
-			options.rounds = value;
-		} else if (flag == "--frames") {
-			options.frames = std::max(2, value);
-		}
-	}
+	const Options options = zest::bench::parseOptions(p_argc, p_argv);
 	bool ok = true;
 	for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
 		for (const BenchScene &scene : zest::bench::benchScenes()) {

@@ -1,6 +1,7 @@
 // Any bytes as the store file: opening must never crash or throw (an unreadable file is moved
 // aside), every key that loads reads through every getter, and what loaded survives a write and a
 // second load unchanged.
+#include "engine/file_system.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 
@@ -19,6 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path g_directory;
+
+// Syncing to the disk is what durability needs, not what parsing does; skipped, it no longer
+// takes most of the fuzzing time.
+class UnsyncedFileSystem : public engine::FileSystem {
+public:
+	int fsync(int) override { return 0; }
+};
+
+UnsyncedFileSystem g_fileSystem;
 
 void removeDirectory() {
 	std::error_code ignored;
@@ -53,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *p_data, std::size_t p_
 	}
 
 	engine::KeyValueStore store;
+	store.setFileSystem(&g_fileSystem);
 	store.open(directory);
 	const nlohmann::json loaded = nlohmann::json::parse(store.toJson(), nullptr, false);
 	if (loaded.is_discarded() || !loaded.is_object()) {
@@ -76,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *p_data, std::size_t p_
 		__builtin_trap();
 	}
 	engine::KeyValueStore reloaded;
+	reloaded.setFileSystem(&g_fileSystem);
 	reloaded.open(directory);
 	if (reloaded.toJson() != store.toJson()) {
 		__builtin_trap();

@@ -72,9 +72,10 @@ void GameScene::buttonEnded(Button &p_button) {
 					switchArea(area + 1);
 				}
 			}
-			for (int tree = 1; tree <= 3; ++tree) {
-				if (name == "buyLemonTree" + std::to_string(tree) && canAfford(state.moneyCents, 2500)) {
-					purchaseTree(tree);
+			// The tree charges its price itself.
+			if (const Purchase *tree = purchaseNamed(name); tree && tree->goods == Goods::Tree) {
+				if (canAfford(state.moneyCents, tree->cost)) {
+					purchaseTree(tree->amount);
 				}
 			}
 			if (name == "ad") {
@@ -134,9 +135,9 @@ void GameScene::buttonEndedInPlay(const std::string &p_name) {
 			}
 		}
 	}
+	const char *const trees[3] = {"lemonTree1", "lemonTree2", "lemonTree3"};
 	for (int tree = 1; tree <= 3; ++tree) {
-		if (p_name == "lemonTree" + std::to_string(tree) && numberOfVisibleTreeChildren(tree) == 0 &&
-				!waterTreePopUp->isVisible()) {
+		if (p_name == trees[tree - 1] && numberOfVisibleTreeChildren(tree) == 0 && !waterTreePopUp->isVisible()) {
 			popInPanel(*waterTreePopUp);
 			selectedTree = tree;
 		}

@@ -33,12 +33,8 @@ bool EndScene::build() {
 	const double H = h;
 	addLemonRain();
 
-	RefPtr<Label> title = makeLabel("GAME OVER", kFontOtf, float(W / 12));
-	applyYellowStyle(*title);
-	title->setPosition(float(0.5 * W), float(H * 10.5 / 12));
-	addChild(title, 1);
-	titleLabel = title.get();
-	title->setName("titleLabel");
+	titleLabel = addBigTitle("GAME OVER");
+	Label *title = titleLabel;
 
 	addQuitPopUp();
 	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);

@@ -46,6 +46,15 @@ void FrontEndScreen::backKey(int p_keyCode) {
 
 void FrontEndScreen::addVolumeButton() { volumeButton = addFrontEndVolumeButton(*this, w, h, listener()).get(); }
 
+Label *FrontEndScreen::addBigTitle(const char *p_text) {
+	RefPtr<Label> title = makeLabel(p_text, kFontOtf, float(w / 12.0));
+	applyYellowStyle(*title);
+	title->setPosition(float(0.5 * w), float(h * 10.5 / 12));
+	title->setName("titleLabel");
+	addChild(title, 1);
+	return title.get();
+}
+
 Button *FrontEndScreen::addTallTitledButton(const char *p_title, const char *p_name, float p_fitWidth, float p_x,
 		float p_y, int p_z) {
 	RefPtr<Button> button = makeLargeButton(p_title, kFontOtf, 12);

@@ -24,6 +24,8 @@ protected:
 	// The quit question (hidden) and the Back key that opens it.
 	void addQuitPopUp();
 	void addVolumeButton();
+	// The big title of the menu and the end of the season, near the top at z-order 1.
+	engine::Label *addBigTitle(const char *p_text);
 	// A large-style button p_fitWidth wide at (p_x, p_y) whose title is as tall as the button.
 	engine::Button *addTallTitledButton(const char *p_title, const char *p_name, float p_fitWidth, float p_x, float p_y,
 			int p_z);

@@ -31,15 +31,10 @@ bool HelloWorld::build() {
 	}
 	setName("menu");
 	const double W = w;
-	const double H = h;
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
 
-	RefPtr<Label> title = makeLabel("ZESTORAMA", kFontOtf, float(W / 12));
-	applyYellowStyle(*title);
-	title->setPosition(float(0.5 * W), float(H * 10.5 / 12));
-	addChild(title, 1);
-	titleLabel = title.get();
-	title->setName("titleLabel");
+	titleLabel = addBigTitle("ZESTORAMA");
+	Label *title = titleLabel;
 
 	addQuitPopUp();
 

@@ -53,10 +53,7 @@ bool Splash::build() {
 	addChild(picture);
 
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
-	TextureCache &cache = TextureCache::getInstance();
-	for (const char *name : kPreloadedPictures) {
-		cache.addImage(name);
-	}
+	TextureCache::getInstance().addImages(kPreloadedPictures);
 	Utils::setSceneNumber(kSplashScene);
 	splashTimer = 0;
 	scheduleUpdate();

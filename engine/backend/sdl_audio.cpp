@@ -5,6 +5,8 @@
 
 #include "engine/file_paths.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
+#include "library_output.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -30,30 +32,70 @@ constexpr int kMaxEffectChannels = 32;
 
 int mixerVolume(float p_volume) { return int(std::lround(p_volume * MIX_MAX_VOLUME)); }
 
-// Finds p_name and decodes it with p_load, or logs why not. Empty path: either missing, or
-// refused by FilePaths, which has logged that already.
-template <typename Handle>
-Handle *loadAsset(const std::string &p_name, const char *p_kind, Handle *(*p_load)(const char *)) {
+// Sound files are read whole, and never from a special file; the game's music is under 2 MB.
+constexpr std::uintmax_t kMaxSoundFileBytes = 64u << 20;
+
+// Reads p_name's file into r_bytes, or logs why not. An empty path is either missing, or refused
+// by FilePaths, which has logged that already.
+bool readSound(const std::string &p_name, const char *p_kind, std::string &r_bytes) {
 	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_name);
 	if (path.empty()) {
 		if (FilePaths::isBareName(p_name)) {
 			log::warn(tag, p_kind, " '", p_name, "' is not in the asset search paths; it stays silent");
 		}
+		return false;
+	}
+	std::string problem;
+	if (readRegularFile(path, kMaxSoundFileBytes, r_bytes, problem) != ReadResult::Read) {
+		log::warn(tag, p_kind, " '", p_name, "' cannot be read (", problem.empty() ? "it vanished" : problem,
+				"); it stays silent");
+		return false;
+	}
+	return true;
+}
+
+// Decodes p_bytes with p_decode, catching what the decoder prints: a file it complained about
+// is damaged and refused, so that no line of its own ever reaches the console.
+template <typename Handle>
+Handle *decodeSound(const std::string &p_name, const char *p_kind, const std::string &p_bytes,
+		Handle *(*p_decode)(const std::string &), void (*p_free)(Handle *)) {
+	Handle *handle = nullptr;
+	const std::string complaints = summariseLibraryOutput(captureStandardError([&] { handle = p_decode(p_bytes); }));
+	if (!handle) {
+		log::warn(tag, p_kind, " '", p_name, "' could not be decoded (", Mix_GetError(),
+				complaints.empty() ? "" : "; the decoder said: ", complaints, "); it stays silent");
 		return nullptr;
 	}
-	Handle *handle = p_load(path.c_str());
-	if (!handle) {
-		log::warn(tag, p_kind, " '", p_name, "' could not be decoded (", Mix_GetError(), "); it stays silent");
+	if (!complaints.empty()) {
+		p_free(handle);
+		log::warn(tag, p_kind, " '", p_name, "' is damaged (the decoder said: ", complaints, "); it stays silent");
+		return nullptr;
 	}
 	return handle;
 }
 
-Mix_Chunk *loadChunk(const char *p_path) { return Mix_LoadWAV(p_path); }
+SDL_RWops *readerOf(const std::string &p_bytes) { return SDL_RWFromConstMem(p_bytes.data(), int(p_bytes.size())); }
+
+Mix_Music *decodeMusic(const std::string &p_bytes) {
+	Mix_Music *music = Mix_LoadMUS_RW(readerOf(p_bytes), 1);
+	// Music is decoded as it plays, on the mixer's thread, where the decoder's complaints could
+	// not be caught; decoded once whole here, a damaged file shows now.
+	if (music) {
+		if (Mix_Chunk *whole = Mix_LoadWAV_RW(readerOf(p_bytes), 1)) {
+			Mix_FreeChunk(whole);
+		}
+	}
+	return music;
+}
+
+Mix_Chunk *decodeEffect(const std::string &p_bytes) { return Mix_LoadWAV_RW(readerOf(p_bytes), 1); }
 
 } // namespace
 
 struct AudioPlayer::Device {
 	std::map<std::string, Mix_Music *, std::less<>> music;
+	// The files of the loaded music, which the mixer reads while it plays.
+	std::map<std::string, std::string, std::less<>> musicFiles;
 	std::map<std::string, Mix_Chunk *, std::less<>> effects;
 	std::set<std::string, std::less<>> failed;
 	// The gain each channel's effect was started with, so a new effects volume can be applied
@@ -68,10 +110,13 @@ struct AudioPlayer::Device {
 		if (failed.contains(p_name)) {
 			return nullptr;
 		}
-		Mix_Music *loaded = loadAsset(p_name, "music", &Mix_LoadMUS);
+		std::string &file = musicFiles[p_name];
+		Mix_Music *loaded = readSound(p_name, "music", file) ? decodeSound(p_name, "music", file, &decodeMusic, &Mix_FreeMusic)
+														   : nullptr;
 		if (loaded) {
 			music.emplace(p_name, loaded);
 		} else {
+			musicFiles.erase(p_name);
 			failed.insert(p_name);
 		}
 		return loaded;
@@ -86,7 +131,9 @@ struct AudioPlayer::Device {
 			return nullptr;
 		}
 		std::string name(p_name);
-		Mix_Chunk *loaded = loadAsset(name, "effect", &loadChunk);
+		std::string file;
+		Mix_Chunk *loaded =
+				readSound(name, "effect", file) ? decodeSound(name, "effect", file, &decodeEffect, &Mix_FreeChunk) : nullptr;
 		if (loaded) {
 			effects.emplace(std::move(name), loaded);
 		} else {
@@ -118,7 +165,21 @@ struct AudioPlayer::Device {
 };
 
 void AudioPlayer::openDevice() {
-	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+	// The sound system's own libraries print their complaints (no card, no sound server) while a
+	// device opens; caught, they reach the log as one line.
+	std::string said;
+	auto quietly = [&said](auto p_call) {
+		int result = 0;
+		said += captureStandardError([&] { result = p_call(); });
+		return result;
+	};
+	auto reportLibraries = [&said] {
+		if (const std::string summary = summariseLibraryOutput(said); !summary.empty()) {
+			log::info(tag, "the sound libraries said: ", summary);
+		}
+	};
+	if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
+		reportLibraries();
 		log::warn(tag, "no audio device could be opened (", SDL_GetError(), "); the game runs without sound");
 		return;
 	}
@@ -127,7 +188,9 @@ void AudioPlayer::openDevice() {
 	if (!mixerInitialised) {
 		log::debug(tag, "no MP3 decoder (", Mix_GetError(), ")");
 	}
-	if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames) != 0) {
+	const int opened = quietly([] { return Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames); });
+	reportLibraries();
+	if (opened != 0) {
 		log::warn(tag, "no audio device could be opened (", Mix_GetError(), "); the game runs without sound");
 		if (mixerInitialised) {
 			Mix_Quit();
@@ -176,6 +239,7 @@ void AudioPlayer::devicePlayMusic(const std::string &p_file, bool p_loop) {
 		log::warn(tag, "music '", p_file, "' could not be played (", Mix_GetError(), "); it stays silent");
 		Mix_FreeMusic(music);
 		device_->music.erase(p_file);
+		device_->musicFiles.erase(p_file);
 		device_->failed.insert(p_file);
 	}
 }

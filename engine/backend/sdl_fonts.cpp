@@ -19,6 +19,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,8 @@ struct GlyphImage {
 
 struct Font {
 	TTF_Font *font = nullptr;
+	// The font file, which the faces read glyphs from for as long as they are open.
+	std::shared_ptr<const std::string> file;
 	int outline = 0;
 	int ascent = 0; // without the outline
 	int height = 0;
@@ -84,10 +87,11 @@ FT_Library freeType() {
 // advances alone, and any other font by its 'kern' table. The table's values are scaled as
 // the shaper scales them (through the font's 26.6 size), not as FT_Get_Kerning's rounded
 // pixels, so that kerned pairs land on the same pixels as before.
-void openKerning(Font &r_font, const std::filesystem::path &p_path, int p_pixelSize) {
+void openKerning(Font &r_font, int p_pixelSize) {
 	FT_Library library = freeType();
 	FT_Face face = nullptr;
-	if (!library || FT_New_Face(library, p_path.c_str(), 0, &face) != 0) {
+	if (!library || FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(r_font.file->data()),
+							FT_Long(r_font.file->size()), 0, &face) != 0) {
 		return;
 	}
 	FT_ULong gposLength = 0;
@@ -305,14 +309,15 @@ void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Col
 
 } // namespace
 
-Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outline, std::string &r_error) {
-	if (!ensureTtf(r_error)) {
+Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p_outline, std::string &r_error) {
+	if (!p_file || !ensureTtf(r_error)) {
 		return nullptr;
 	}
 	if (p_pixelSize < 1) {
 		p_pixelSize = 1;
 	}
-	TTF_Font *font = TTF_OpenFont(p_path.c_str(), p_pixelSize);
+	SDL_RWops *stream = SDL_RWFromConstMem(p_file->data(), int(p_file->size()));
+	TTF_Font *font = stream ? TTF_OpenFontRW(stream, 1, p_pixelSize) : nullptr;
 	if (!font) {
 		r_error = TTF_GetError();
 		return nullptr;
@@ -322,10 +327,11 @@ Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outli
 	}
 	Font *opened = new Font{};
 	opened->font = font;
+	opened->file = std::move(p_file);
 	opened->outline = TTF_GetFontOutline(font);
 	opened->ascent = TTF_FontAscent(font) - 2 * opened->outline;
 	opened->height = TTF_FontHeight(font);
-	openKerning(*opened, p_path, p_pixelSize);
+	openKerning(*opened, p_pixelSize);
 	if (opened->outline == 0) {
 		// Printable ASCII up front: a number that shows a digit for the first time (the money
 		// after a sale) is measured in a steady frame, where loading the glyph would allocate.

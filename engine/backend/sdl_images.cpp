@@ -1,36 +1,24 @@
-// Images over SDL_image: every picture is converted once to 32-bit ARGB so drawing never
-// converts pixel formats.
+// Pictures: PNG through libpng's simplified interface, decoded straight into 32-bit ARGB so
+// drawing never converts pixel formats. libpng's messages come back as text (it prints nothing),
+// so each fault reaches the game's log as one line.
 #include "backend.h"
 #include "sdl_types.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine::backend {
 namespace {
 
-void ensureImageLoader() {
-	static bool ready = false;
-	if (!ready) {
-		IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-		ready = true;
-	}
-}
+// Pictures may be decoded on a few threads at once (TextureCache::addImages).
+std::atomic<std::uint64_t> g_decodedBytes{0};
 
-Image *wrap(SDL_Surface *p_surface) {
-	if (!p_surface) {
-		return nullptr;
-	}
-	SDL_Surface *converted = SDL_ConvertSurfaceFormat(p_surface, SDL_PIXELFORMAT_ARGB8888, 0);
-	SDL_FreeSurface(p_surface);
-	if (!converted) {
-		return nullptr;
-	}
-	return new Image{converted};
-}
+// The byte order of SDL's packed ARGB8888 on this machine.
+constexpr png_uint_32 kPngArgbFormat = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
 
 SDL_Surface *newSurface(int p_width, int p_height) {
 	return SDL_CreateRGBSurfaceWithFormat(0, p_width, p_height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -42,24 +30,66 @@ uint32_t packed(Color4B p_c) {
 
 } // namespace
 
-Image *loadImage(const std::filesystem::path &p_path, std::string &r_error) {
-	ensureImageLoader();
-	SDL_Surface *surface = IMG_Load(p_path.c_str());
-	if (!surface) {
-		r_error = IMG_GetError();
+Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_warning) {
+	png_image image {};
+	image.version = PNG_IMAGE_VERSION;
+	if (png_image_begin_read_from_memory(&image, p_bytes.data(), p_bytes.size()) == 0) {
+		r_error = image.message;
+		png_image_free(&image);
 		return nullptr;
 	}
-	// Guard against absurd dimensions in hostile files before converting.
-	if (surface->w <= 0 || surface->h <= 0 || surface->w > 16384 || surface->h > 16384) {
-		r_error = "picture dimensions out of range";
+	image.format = kPngArgbFormat;
+	SDL_Surface *surface = image.width > 0 && image.height > 0 && image.width <= 0x7FFF'FFFF && image.height <= 0x7FFF'FFFF
+			? SDL_CreateRGBSurfaceWithFormat(0, int(image.width), int(image.height), 32, SDL_PIXELFORMAT_ARGB8888)
+			: nullptr;
+	if (!surface) {
+		r_error = "no memory for " + std::to_string(image.width) + " × " + std::to_string(image.height) + " pixels";
+		png_image_free(&image);
+		return nullptr;
+	}
+	if (png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr) == 0) {
+		r_error = image.message;
+		png_image_free(&image);
 		SDL_FreeSurface(surface);
 		return nullptr;
 	}
-	Image *image = wrap(surface);
-	if (!image) {
-		r_error = SDL_GetError();
+	if ((image.warning_or_error & PNG_IMAGE_WARNING) != 0) {
+		r_warning = image.message;
 	}
-	return image;
+	png_image_free(&image);
+	const std::uint64_t bytes = std::uint64_t(surface->pitch) * std::uint64_t(surface->h);
+	g_decodedBytes += bytes;
+	return new Image{surface, bytes};
+}
+
+std::uint64_t decodedPictureBytes() { return g_decodedBytes; }
+
+bool encodePng(const SDL_Surface *p_surface, std::string &r_png, std::string &r_error) {
+	if (!p_surface || p_surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+		r_error = "not a 32-bit ARGB picture";
+		return false;
+	}
+	png_image image {};
+	image.version = PNG_IMAGE_VERSION;
+	image.width = png_uint_32(p_surface->w);
+	image.height = png_uint_32(p_surface->h);
+	image.format = kPngArgbFormat;
+	png_alloc_size_t size = 0;
+	// Measured first, then written into a buffer of that size.
+	if (png_image_write_to_memory(&image, nullptr, &size, 0, p_surface->pixels, p_surface->pitch, nullptr) == 0) {
+		r_error = image.message;
+		png_image_free(&image);
+		return false;
+	}
+	r_png.resize(size);
+	const bool written =
+			png_image_write_to_memory(&image, r_png.data(), &size, 0, p_surface->pixels, p_surface->pitch, nullptr) != 0;
+	if (!written) {
+		r_error = image.message;
+	}
+	r_png.resize(written ? size : 0);
+	png_image_free(&image);
+	return written;
 }
 
 Image *createPlaceholderImage() {
@@ -126,6 +156,7 @@ void imageSize(const Image *p_image, int &r_width, int &r_height) {
 
 void destroyImage(Image *p_image) {
 	if (p_image) {
+		g_decodedBytes -= p_image->decodedBytes;
 		SDL_FreeSurface(p_image->surface);
 		delete p_image;
 	}

@@ -6,12 +6,13 @@
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/scene_director.h"
+#include "engine/whole_file.h"
 #include "font_cache.h"
 #include "pixman_render_context.h"
 #include "sdl_render_context.h"
+#include "sdl_types.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -32,6 +33,19 @@ private:
 
 // Keys other than Back reach the game as 1000 + their scancode, so none can be mistaken for it.
 constexpr int kOtherKeyBase = 1000;
+
+// SDL's own messages go through the game's one log.
+void forwardSdlLog(void *, int, SDL_LogPriority p_priority, const char *p_message) {
+	LogLevel level = LogLevel::Error;
+	if (p_priority <= SDL_LOG_PRIORITY_DEBUG) {
+		level = LogLevel::Debug;
+	} else if (p_priority == SDL_LOG_PRIORITY_INFO) {
+		level = LogLevel::Info;
+	} else if (p_priority == SDL_LOG_PRIORITY_WARN) {
+		level = LogLevel::Warning;
+	}
+	log::write(level, "sdl", p_message ? p_message : "");
+}
 
 } // namespace
 
@@ -84,6 +98,11 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	options_ = p_options;
 	application_ = &p_application;
 	backend_ = std::make_unique<Backend>();
+	SDL_LogSetOutputFunction(forwardSdlLog, nullptr);
+	// First, so that a second game on the same data directory stops before it shows anything.
+	if (!KeyValueStore::getInstance().open(KeyValueStore::defaultDirectory(options_.dataDirectory))) {
+		return false;
+	}
 	SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
 	const int width = std::max(1, int(options_.frameSize.width));
@@ -150,7 +169,6 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	director.setViewFactory([view](const std::string &p_title) { return std::make_unique<SdlView>(view.size, p_title); });
 
 	FilePaths::getInstance().setAssetRoot(options_.assetRoot);
-	KeyValueStore::getInstance().open(KeyValueStore::defaultDirectory(options_.dataDirectory));
 	AudioPlayer::getInstance().start(options_.headless ? AudioPlayer::Output::Record : AudioPlayer::Output::Device);
 	started_ = true;
 	backend_->lastCounter = SDL_GetPerformanceCounter();
@@ -166,7 +184,7 @@ void Platform::enterBackground() {
 	if (application_) {
 		application_->applicationDidEnterBackground();
 	}
-	KeyValueStore::getInstance().flush();
+	KeyValueStore::getInstance().flushNow();
 }
 
 void Platform::enterForeground() {
@@ -273,13 +291,17 @@ void Platform::run() {
 	SceneDirector &director = SceneDirector::getInstance();
 	const Uint64 frequency = SDL_GetPerformanceFrequency();
 	backend_->lastCounter = SDL_GetPerformanceCounter();
+	KeyValueStore &store = KeyValueStore::getInstance();
 	while (!director.isEnding()) {
 		const Uint64 frameStart = SDL_GetPerformanceCounter();
+		// Input belongs to the frame: a save that a tap starts reaches the disk whole at its end.
+		store.beginFrame();
 		pumpEvents();
 		if (director.isEnding()) {
 			break;
 		}
 		if (background_ || !director.isAnimating()) {
+			store.endOfFrame();
 			// Nothing runs or draws in the background; wait for the window to come back.
 			SDL_WaitEventTimeout(nullptr, 100);
 			backend_->lastCounter = SDL_GetPerformanceCounter();
@@ -298,38 +320,52 @@ void Platform::run() {
 			}
 		}
 	}
-	KeyValueStore::getInstance().flush();
+	store.flushNow();
 }
 
 void Platform::stepFrame(float p_dt) {
 	if (started_) {
 		SceneDirector::getInstance().runFrame(p_dt, nullptr);
+		// A stopped director runs no frame; a save that input asked for is written all the same.
+		KeyValueStore &store = KeyValueStore::getInstance();
+		if (store.isInFrame()) {
+			store.endOfFrame();
+		}
 	}
 }
 
-bool Platform::saveScreenshot(const std::filesystem::path &p_file) {
+bool Platform::saveScreenshot(const std::filesystem::path &p_file, std::string *r_error) {
+	std::string problem;
 	if (!started_) {
-		return false;
-	}
-	renderFrame();
-	const Rect view = backend_->active->viewRect();
-	SDL_Surface *picture = backend_->software ? backend_->software->target() : nullptr;
-	SDL_Surface *readBack = nullptr;
-	if (!picture) {
-		readBack = SDL_CreateRGBSurfaceWithFormat(0, int(view.size.width), int(view.size.height), 32, SDL_PIXELFORMAT_ARGB8888);
-		if (!readBack || SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack->pixels, readBack->pitch) != 0) {
-			log::error("platform", "screenshot: the frame could not be read back: ", SDL_GetError());
-			SDL_FreeSurface(readBack);
-			return false;
+		problem = "the platform has not started";
+	} else {
+		renderFrame();
+		const Rect view = backend_->active->viewRect();
+		SDL_Surface *picture = backend_->software ? backend_->software->target() : nullptr;
+		SDL_Surface *readBack = nullptr;
+		if (!picture) {
+			readBack = SDL_CreateRGBSurfaceWithFormat(0, int(view.size.width), int(view.size.height), 32, SDL_PIXELFORMAT_ARGB8888);
+			if (!readBack || SDL_RenderReadPixels(backend_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack->pixels, readBack->pitch) != 0) {
+				problem = std::string("the frame could not be read back: ") + SDL_GetError();
+			}
+			picture = readBack;
 		}
-		picture = readBack;
+		// Encoded whole in memory first, so that every byte of the file's write can be checked.
+		std::string png;
+		if (problem.empty() && backend::encodePng(picture, png, problem)) {
+			writeWholeFile(p_file, png, problem);
+		}
+		SDL_FreeSurface(readBack);
 	}
-	const bool saved = IMG_SavePNG(picture, p_file.c_str()) == 0;
-	if (!saved) {
-		log::error("platform", "screenshot: '", p_file.string(), "' could not be written: ", IMG_GetError());
+	if (problem.empty()) {
+		return true;
 	}
-	SDL_FreeSurface(readBack);
-	return saved;
+	if (r_error) {
+		*r_error = problem;
+	} else {
+		log::error("platform", "screenshot: '", p_file.string(), "' could not be written (", problem, ")");
+	}
+	return false;
 }
 
 void Platform::renderFrame() {
@@ -378,7 +414,7 @@ void Platform::shutdown() {
 		return;
 	}
 	if (started_) {
-		KeyValueStore::getInstance().flush();
+		KeyValueStore::getInstance().flushNow();
 		AudioPlayer::getInstance().shutdown();
 	}
 	SceneDirector::getInstance().reset();
@@ -400,7 +436,6 @@ void Platform::shutdown() {
 	FontCache::getInstance().clear();
 	started_ = false;
 	TTF_Quit();
-	IMG_Quit();
 	SDL_Quit();
 }
 

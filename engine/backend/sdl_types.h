@@ -4,10 +4,16 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace engine::backend {
 
 struct Image {
 	SDL_Surface *surface = nullptr;
+	// Counted in decodedPictureBytes() while the image lives; 0 for images made in memory.
+	std::uint64_t decodedBytes = 0;
 };
 
 struct DeviceTexture {
@@ -16,5 +22,8 @@ struct DeviceTexture {
 };
 
 // Font is defined in sdl_fonts.cpp, beside its glyph tables.
+
+// p_surface (32-bit ARGB) as PNG bytes in r_png; false with r_error when it cannot be encoded.
+bool encodePng(const SDL_Surface *p_surface, std::string &r_png, std::string &r_error);
 
 } // namespace engine::backend

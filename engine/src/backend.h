@@ -5,7 +5,9 @@
 
 #include "engine/math.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +20,12 @@ struct DeviceTexture;
 struct Font;
 
 // Images ---------------------------------------------------------------------------------
-Image *loadImage(const std::filesystem::path &p_path, std::string &r_error);
+// Decodes the PNG in p_bytes; nothing else is read as a picture, whatever its name. Null with
+// r_error on failure. r_warning gets what the decoder noted about a picture it still decoded.
+// The caller checks the size the header claims first: this allocates width × height × 4 bytes.
+Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_warning);
+// Bytes held by the decoded pictures alive now (not placeholders, text or gradients).
+std::uint64_t decodedPictureBytes();
 // A 64 × 64 magenta and black checkerboard.
 Image *createPlaceholderImage();
 // A small opaque-white image; tinted and stretched it draws any solid colour.
@@ -30,8 +37,9 @@ void destroyImage(Image *p_image);
 void destroyDeviceTexture(DeviceTexture *p_texture);
 
 // Fonts ------------------------------------------------------------------------------------
-// p_outline > 0 opens the face for drawing outlines of that width.
-Font *openFont(const std::filesystem::path &p_path, int p_pixelSize, int p_outline, std::string &r_error);
+// p_outline > 0 opens the face for drawing outlines of that width. The face reads p_file (the
+// font file's bytes) as long as it is open, and keeps it alive.
+Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p_outline, std::string &r_error);
 void closeFont(Font *p_font);
 // Distance between baselines of consecutive lines, in pixels.
 int fontLineSkip(const Font *p_font);

@@ -2,6 +2,7 @@
 
 #include "engine/file_paths.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 
 namespace engine {
 
@@ -17,6 +18,28 @@ void FontCache::clear() {
 		backend::closeFont(entry.second);
 	}
 	fonts_.clear();
+	files_.clear();
+}
+
+std::shared_ptr<const std::string> FontCache::file(std::string_view p_fileName, std::string &r_error) {
+	if (auto found = files_.find(p_fileName); found != files_.end()) {
+		return found->second;
+	}
+	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
+	if (path.empty()) {
+		r_error = "not found in the search paths";
+		return nullptr;
+	}
+	std::string bytes;
+	if (readRegularFile(path, maxFontFileBytes, bytes, r_error) != ReadResult::Read) {
+		if (r_error.empty()) {
+			r_error = "it vanished";
+		}
+		return nullptr;
+	}
+	auto shared = std::make_shared<const std::string>(std::move(bytes));
+	files_.emplace(std::string(p_fileName), shared);
+	return shared;
 }
 
 backend::Font *FontCache::get(std::string_view p_fileName, int p_pixelSize, int p_outline) {
@@ -25,12 +48,9 @@ backend::Font *FontCache::get(std::string_view p_fileName, int p_pixelSize, int 
 		return found->second;
 	}
 	backend::Font *font = nullptr;
-	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
 	std::string error;
-	if (!path.empty()) {
-		font = backend::openFont(path, p_pixelSize, p_outline, error);
-	} else {
-		error = "not found in the search paths";
+	if (std::shared_ptr<const std::string> bytes = file(p_fileName, error)) {
+		font = backend::openFont(std::move(bytes), p_pixelSize, p_outline, error);
 	}
 	if (!font && reported_.insert(std::string(p_fileName)).second) {
 		log::warn("fonts", "font '", p_fileName, "' unavailable (", error, "); its texts will not show");

@@ -1,11 +1,15 @@
 // FontCache: open font faces by (file name, pixel size, outline width), found through
 // FilePaths. A font file that cannot be found or opened is logged once and gives null;
-// labels using it have no content and draw nothing. Process-wide; main thread only.
+// labels using it have no content and draw nothing. Each file is read once (never from a
+// special file, at most maxFontFileBytes) and its bytes shared by its faces. Process-wide;
+// main thread only.
 #pragma once
 
 #include "backend.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +19,9 @@ namespace engine {
 
 class FontCache {
 public:
+	// The fonts the game uses are well under a megabyte.
+	static constexpr std::uintmax_t maxFontFileBytes = 32u << 20;
+
 	static FontCache &getInstance();
 	~FontCache();
 
@@ -22,8 +29,11 @@ public:
 	void clear();
 
 private:
+	std::shared_ptr<const std::string> file(std::string_view p_fileName, std::string &r_error);
+
 	// Found by view, so measuring a label in a steady frame makes no key string.
 	std::map<std::tuple<std::string, int, int>, backend::Font *, std::less<>> fonts_;
+	std::map<std::string, std::shared_ptr<const std::string>, std::less<>> files_;
 	std::set<std::string, std::less<>> reported_;
 };
 

@@ -1,7 +1,10 @@
 #include "engine/key_value_store.h"
 
 #include "atomic_file.h"
+#include "directory_lock.h"
+#include "engine/file_system.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,10 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // File format: the text of toJson(), pretty-printed with tabs:
@@ -203,63 +204,6 @@ std::string parseEntry(const Json &p_entry, ValueType &r_type, double &r_number)
 	return "has an unknown type";
 }
 
-enum class ReadResult { Missing, Read, Unreadable };
-
-// Reads at most p_limit bytes; a larger file is refused without reading it.
-ReadResult readFile(const std::filesystem::path &p_path, std::uintmax_t p_limit, std::string &r_text,
-		std::string &r_reason) {
-	int fd = ::open(p_path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0) {
-		if (errno == ENOENT || errno == ENOTDIR) {
-			return ReadResult::Missing;
-		}
-		r_reason = std::strerror(errno);
-		return ReadResult::Unreadable;
-	}
-	struct stat info {};
-	ReadResult result = ReadResult::Read;
-	if (::fstat(fd, &info) != 0) {
-		r_reason = std::strerror(errno);
-		result = ReadResult::Unreadable;
-	} else if (!S_ISREG(info.st_mode)) {
-		r_reason = "not a regular file";
-		result = ReadResult::Unreadable;
-	} else if (std::uintmax_t(info.st_size) > p_limit) {
-		r_reason = "larger than " + std::to_string(p_limit) + " bytes";
-		result = ReadResult::Unreadable;
-	} else {
-		r_text.resize(size_t(info.st_size));
-		size_t filled = 0;
-		// One byte more than the limit allows notices a file that grew after fstat().
-		char extra;
-		while (true) {
-			char *target = filled < r_text.size() ? r_text.data() + filled : &extra;
-			size_t room = filled < r_text.size() ? r_text.size() - filled : 1;
-			ssize_t got = ::read(fd, target, room);
-			if (got < 0 && errno == EINTR) {
-				continue;
-			}
-			if (got < 0) {
-				r_reason = std::strerror(errno);
-				result = ReadResult::Unreadable;
-				break;
-			}
-			if (got == 0) {
-				r_text.resize(filled);
-				break;
-			}
-			if (target == &extra) {
-				r_reason = "changed while it was read";
-				result = ReadResult::Unreadable;
-				break;
-			}
-			filled += size_t(got);
-		}
-	}
-	::close(fd);
-	return result;
-}
-
 std::string utcStamp() {
 	std::time_t now = std::time(nullptr);
 	std::tm parts {};
@@ -271,9 +215,13 @@ std::string utcStamp() {
 
 } // namespace
 
-KeyValueStore::KeyValueStore() = default;
+KeyValueStore::KeyValueStore() : fileSystem_(&FileSystem::posix()) {}
 
-KeyValueStore::~KeyValueStore() { flush(); }
+KeyValueStore::~KeyValueStore() { flushNow(); }
+
+void KeyValueStore::setFileSystem(FileSystem *p_fileSystem) {
+	fileSystem_ = p_fileSystem != nullptr ? p_fileSystem : &FileSystem::posix();
+}
 
 KeyValueStore &KeyValueStore::getInstance() {
 	static KeyValueStore instance;
@@ -301,46 +249,71 @@ std::filesystem::path KeyValueStore::defaultDirectory(const std::filesystem::pat
 	return std::filesystem::path(home) / ".local" / "share" / "zestorama";
 }
 
-void KeyValueStore::open(const std::filesystem::path &p_directory) {
+bool KeyValueStore::open(const std::filesystem::path &p_directory) {
 	if (p_directory.empty()) {
 		log::error(tag, "open() was given an empty directory; the store stays as it was");
-		return;
+		return true;
 	}
-	flush();
+	flushNow();
+	lock_.reset();
 	directory_ = p_directory;
 	filePath_ = p_directory / fileName;
 	values_.clear();
 	unsaved_ = false;
 	badFilePending_ = false;
 	writeFailing_ = false;
+	flushPending_ = false;
 	try {
 		std::error_code error;
 		std::filesystem::create_directories(directory_, error);
 		if (error) {
 			log::error(tag, "cannot create the data directory ", directory_, " (", error.message(),
 					"); values stay in memory and saving is retried");
-			return;
+			return true;
+		}
+		std::string problem;
+		switch (DirectoryLock::acquire(*fileSystem_, directory_, lockFileName, lock_, problem)) {
+			case DirectoryLock::Result::Held: break;
+			case DirectoryLock::Result::Busy:
+				log::error(tag, "the data directory ", directory_,
+						" is in use by another game; close that one first, or give this one another --data-dir");
+				directory_.clear();
+				filePath_.clear();
+				return false;
+			case DirectoryLock::Result::Failed:
+				// Then this game cannot write there either; its saves report that.
+				log::debug(tag, "no lock on ", directory_, " (", problem, ")");
+				break;
 		}
 		load();
 	} catch (const std::exception &failure) {
 		values_.clear();
 		log::error(tag, "cannot load ", filePath_, " (", failure.what(), "); starting with an empty store");
 	}
+	return true;
 }
 
 void KeyValueStore::load() {
-	if (removeAtomicLeftover(filePath_)) {
-		log::info(tag, "removed an unfinished temporary file left beside ", filePath_);
+	// Only a killed save leaves one, and the lock keeps any other writer out of the directory.
+	if (int removed = removeAtomicLeftovers(*fileSystem_, filePath_); removed > 0) {
+		log::info(tag, "removed ", removed, " unfinished temporary file", removed == 1 ? "" : "s", " left beside ",
+				filePath_);
 	}
 	std::string text;
 	std::string reason;
-	switch (readFile(filePath_, maxFileBytes, text, reason)) {
+	switch (readRegularFile(filePath_, maxFileBytes, text, reason, *fileSystem_)) {
 		case ReadResult::Missing: return;
 		case ReadResult::Unreadable: moveAside(reason, true); return;
 		case ReadResult::Read: break;
 	}
 	if (text.empty()) {
 		moveAside("the file is empty", true);
+		return;
+	}
+	// The JSON reader takes a NUL byte for the end of the text and would drop what follows it
+	// at the next save; JSON text never holds one, so the file is damaged.
+	if (size_t nul = text.find('\0'); nul != std::string::npos) {
+		moveAside("a NUL byte at offset " + std::to_string(nul), true);
 		return;
 	}
 	Json document = Json::parse(text, nullptr, false);
@@ -497,7 +470,11 @@ bool KeyValueStore::write() {
 		}
 		if (badFilePending_) {
 			problem = "the unreadable file in its place could not be moved aside";
-		} else if (writeFileAtomically(filePath_, serialize(), problem)) {
+		} else if (const std::string text = serialize(); text.size() > maxFileBytes) {
+			// Written, it would be moved aside as unreadable at the next start, losing every value.
+			problem = "it would be " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxFileBytes)
+					+ " the store reads; the last saved file stays";
+		} else if (writeFileAtomically(*fileSystem_, filePath_, text, problem)) {
 			if (writeFailing_) {
 				log::info(tag, "saved ", filePath_, " again");
 			}
@@ -519,12 +496,28 @@ bool KeyValueStore::write() {
 }
 
 void KeyValueStore::flush() {
+	if (inFrame_) {
+		flushPending_ = true;
+		return;
+	}
+	flushNow();
+}
+
+void KeyValueStore::flushNow() {
+	flushPending_ = false;
 	if (unsaved_ && !directory_.empty()) {
 		write();
 	}
 }
 
+void KeyValueStore::beginFrame() { inFrame_ = true; }
+
 void KeyValueStore::endOfFrame() {
+	inFrame_ = false;
+	if (flushPending_) {
+		flushNow();
+		return;
+	}
 	if (!unsaved_ || directory_.empty()) {
 		return;
 	}

@@ -3,16 +3,15 @@
 #include "engine/file_paths.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/whole_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -65,16 +64,37 @@ private:
 	size_t count_ = 0;
 };
 
+// A checked figure as plain data: what a load builds nodes from. Files are parsed and checked
+// once; every customer after the first is built from the kept description, since parsing the
+// JSON for each one cost more than the rest of a trading frame.
+struct PartDescription {
+	std::string name;
+	std::string image; // empty: an empty sprite
+	int parent = -1;   // index of an earlier part, or -1 for the figure itself
+	Timeline::Keyframe base;
+	Vec2 anchor{0.5f, 0.5f};
+	int z = 0;
+	bool hasTrack = false;
+};
+
+struct FigureDescription {
+	std::vector<PartDescription> parts;
+	// Its tracks name no node yet; trackParts holds the part index of each track.
+	Timeline::Definition timeline;
+	std::vector<uint32_t> trackParts;
+};
+
 NodeFile::Loaded emptyFigure(std::string_view p_name) {
 	RefPtr<Node> figure = Node::create();
 	figure->setAnchorPoint({0, 0});
 	return {figure, Timeline::create({}, p_name)};
 }
 
+// A refused file describes no figure; the caller shows an empty one.
 template <typename... Parts>
-NodeFile::Loaded refuse(std::string_view p_name, const Parts &...p_parts) {
+std::optional<FigureDescription> refuse(std::string_view p_name, const Parts &...p_parts) {
 	log::warn(tag, "figure '", shown(p_name), "' refused: ", p_parts..., "; showing an empty figure");
-	return emptyFigure(p_name);
+	return std::nullopt;
 }
 
 // Counts brackets outside strings, so nesting is refused before the parser builds it.
@@ -191,38 +211,58 @@ void readPose(FieldReader &p_reader, Timeline::Keyframe &p_pose) {
 	p_pose.opacity = std::round(p_reader.number("opacity", 0, 255).value_or(p_pose.opacity));
 }
 
-struct Part {
-	RefPtr<Sprite> sprite;
-	Timeline::Keyframe base;
-	bool hasTrack = false;
-};
+NodeFile::Loaded instantiate(const FigureDescription &p_description, std::string_view p_name) {
+	RefPtr<Node> figure = Node::create();
+	figure->setAnchorPoint({0, 0});
+	std::vector<RefPtr<Sprite>> sprites;
+	sprites.reserve(p_description.parts.size());
+	for (const PartDescription &part : p_description.parts) {
+		RefPtr<Sprite> sprite = part.image.empty() ? Sprite::create() : Sprite::create(part.image);
+		if (!sprite) {
+			sprite = Sprite::create();
+		}
+		sprite->setName(part.name);
+		sprite->setAnchorPoint(part.anchor);
+		sprite->setPosition(part.base.position);
+		sprite->setRotation(part.base.rotation);
+		sprite->setScaleX(part.base.scaleX);
+		sprite->setScaleY(part.base.scaleY);
+		sprite->setOpacity(uint8_t(part.base.opacity));
+		Node *parent = part.parent < 0 ? figure.get() : sprites[size_t(part.parent)].get();
+		parent->addChild(sprite, part.z);
+		sprites.push_back(std::move(sprite));
+	}
+	Timeline::Definition definition = p_description.timeline;
+	for (size_t i = 0; i < definition.tracks.size(); ++i) {
+		definition.tracks[i].part = sprites[p_description.trackParts[i]];
+	}
+	RefPtr<Timeline> timeline = Timeline::create(std::move(definition), p_name);
+	timeline->gotoFrameAndPause(0);
+	return {figure, timeline};
+}
 
 class Builder {
 public:
 	Builder(std::string_view p_name, Problems &p_problems) : name_(p_name), problems_(p_problems) {}
 
-	NodeFile::Loaded build(const Json &p_root) {
-		RefPtr<Node> figure = Node::create();
-		figure->setAnchorPoint({0, 0});
+	FigureDescription build(const Json &p_root) {
+		FigureDescription description;
 		const Json &parts = *member(p_root, "parts");
 		for (size_t i = 0; i < parts.size(); ++i) {
-			addPart(*figure, parts[i], i);
+			addPart(description, parts[i], i);
 		}
-		Timeline::Definition definition;
 		if (const Json *timeline = member(p_root, "timeline")) {
 			if (timeline->is_object()) {
-				readTimeline(*timeline, definition);
+				readTimeline(*timeline, description);
 			} else {
 				problems_.report("'timeline' is not an object; the figure has no animations");
 			}
 		}
-		RefPtr<Timeline> timeline = Timeline::create(std::move(definition), name_);
-		timeline->gotoFrameAndPause(0);
-		return {figure, timeline};
+		return description;
 	}
 
 private:
-	void addPart(Node &p_figure, const Json &p_entry, size_t p_index) {
+	void addPart(FigureDescription &r_description, const Json &p_entry, size_t p_index) {
 		const std::string where = "part " + std::to_string(p_index);
 		if (!p_entry.is_object()) {
 			problems_.report(where, " skipped: not an object");
@@ -237,52 +277,40 @@ private:
 			problems_.report(where, " skipped: the name '", shown(*name), "' is taken by an earlier part");
 			return;
 		}
-		Node *parent = &p_figure;
+		PartDescription part;
 		if (const Json *parentName = member(p_entry, "parent")) {
 			auto found = parentName->is_string() ? byName_.find(parentName->get_ref<const std::string &>()) : byName_.end();
 			if (found == byName_.end()) {
 				problems_.report(where, " ('", shown(*name), "') skipped: its parent is not the name of an earlier part");
 				return;
 			}
-			parent = parts_[found->second].sprite.get();
+			part.parent = int(found->second);
 		}
 
 		const std::string partWhere = "part '" + shown(*name) + "'";
 		// Without "image" a part is an empty sprite on purpose (a joint to hang others from).
-		RefPtr<Sprite> sprite;
 		if (const Json *image = member(p_entry, "image")) {
 			if (const std::string *imageName = nonEmptyString(image)) {
-				sprite = Sprite::create(*imageName);
+				part.image = *imageName;
 			} else {
 				problems_.report(partWhere, ": 'image' is not a picture name; the part stays empty");
 			}
 		}
-		if (!sprite) {
-			sprite = Sprite::create();
-		}
 		FieldReader reader(p_entry, partWhere, problems_);
-		Timeline::Keyframe base;
-		readPose(reader, base);
-		const Vec2 anchor = reader.pair("anchor", kMaxAnchor).value_or(Vec2{0.5f, 0.5f});
-		const int z = int(std::lround(reader.number("z", kMaxZ).value_or(0)));
-
-		sprite->setName(*name);
-		sprite->setAnchorPoint(anchor);
-		sprite->setPosition(base.position);
-		sprite->setRotation(base.rotation);
-		sprite->setScaleX(base.scaleX);
-		sprite->setScaleY(base.scaleY);
-		sprite->setOpacity(uint8_t(base.opacity));
-		parent->addChild(sprite, z);
-		byName_.emplace(*name, parts_.size());
-		parts_.push_back({sprite, base});
+		readPose(reader, part.base);
+		part.anchor = reader.pair("anchor", kMaxAnchor).value_or(Vec2{0.5f, 0.5f});
+		part.z = int(std::lround(reader.number("z", kMaxZ).value_or(0)));
+		part.name = *name;
+		byName_.emplace(*name, r_description.parts.size());
+		r_description.parts.push_back(std::move(part));
 	}
 
-	void readTimeline(const Json &p_timeline, Timeline::Definition &r_definition) {
+	void readTimeline(const Json &p_timeline, FigureDescription &r_description) {
+		Timeline::Definition &definition = r_description.timeline;
 		const Json *fps = member(p_timeline, "fps");
 		if (fps && fps->is_number() && fps->get<double>() > 0 && fps->get<double>() <= kMaxFps) {
-			r_definition.framesPerSecond = fps->get<float>();
-			readAnimations(member(p_timeline, "animations"), r_definition);
+			definition.framesPerSecond = fps->get<float>();
+			readAnimations(member(p_timeline, "animations"), definition);
 		} else {
 			problems_.report("'fps' must be a number above 0 and at most ", kMaxFps, "; the figure has no animations");
 		}
@@ -295,7 +323,7 @@ private:
 			return;
 		}
 		for (size_t i = 0; i < tracks->size(); ++i) {
-			readTrack((*tracks)[i], i, r_definition);
+			readTrack((*tracks)[i], i, r_description);
 		}
 	}
 
@@ -333,7 +361,8 @@ private:
 		}
 	}
 
-	void readTrack(const Json &p_entry, size_t p_index, Timeline::Definition &r_definition) {
+	void readTrack(const Json &p_entry, size_t p_index, FigureDescription &r_description) {
+		Timeline::Definition &r_definition = r_description.timeline;
 		const std::string where = "track " + std::to_string(p_index);
 		if (!p_entry.is_object()) {
 			problems_.report(where, " skipped: not an object");
@@ -345,8 +374,8 @@ private:
 			problems_.report(where, " skipped: 'part' names no loaded part");
 			return;
 		}
-		Part &part = parts_[found->second];
-		const std::string trackWhere = "track of part '" + shown(part.sprite->getName()) + "'";
+		PartDescription &part = r_description.parts[found->second];
+		const std::string trackWhere = "track of part '" + shown(part.name) + "'";
 		if (part.hasTrack) {
 			problems_.report(trackWhere, " skipped: the part has an earlier track");
 			return;
@@ -400,50 +429,26 @@ private:
 			return;
 		}
 		part.hasTrack = true;
-		r_definition.tracks.push_back({part.sprite, first, count});
+		r_definition.tracks.push_back({nullptr, first, count});
+		r_description.trackParts.push_back(uint32_t(found->second));
 	}
 
 	std::string_view name_;
 	Problems &problems_;
-	std::vector<Part> parts_;
 	std::map<std::string, size_t, std::less<>> byName_;
 };
 
-} // namespace
-
-NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
-	if (!FilePaths::isBareName(p_fileName)) {
-		return refuse(p_fileName, "give a bare file name, without folders");
+// Checks p_text and describes its figure; nullopt (after one log line) when it is refused.
+std::optional<FigureDescription> describe(std::string_view p_text, std::string_view p_nameForLogs) {
+	if (p_text.size() > NodeFile::kMaxFileBytes) {
+		return refuse(p_nameForLogs, "larger than ", NodeFile::kMaxFileBytes, " bytes");
 	}
-	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
-	if (path.empty()) {
-		return refuse(p_fileName, "not found in the search paths");
+	if (nestsDeeperThan(p_text, NodeFile::kMaxDepth)) {
+		return refuse(p_nameForLogs, "brackets nest deeper than ", NodeFile::kMaxDepth);
 	}
-	std::error_code error;
-	const uintmax_t size = std::filesystem::file_size(path, error);
-	if (error) {
-		return refuse(p_fileName, "cannot read its size (", error.message(), ")");
-	}
-	if (size > kMaxFileBytes) {
-		return refuse(p_fileName, "larger than ", kMaxFileBytes, " bytes");
-	}
-	std::ifstream in(path, std::ios::binary);
-	// One byte past the size seen, so a file that grew meanwhile still meets the cap below.
-	std::string text(size_t(size) + 1, '\0');
-	in.read(text.data(), std::streamsize(text.size()));
-	if (in.bad() || !in.is_open()) {
-		return refuse(p_fileName, "cannot be read");
-	}
-	text.resize(size_t(in.gcount()));
-	return loadFromText(text, p_fileName);
-}
-
-NodeFile::Loaded NodeFile::loadFromText(std::string_view p_text, std::string_view p_nameForLogs) {
-	if (p_text.size() > kMaxFileBytes) {
-		return refuse(p_nameForLogs, "larger than ", kMaxFileBytes, " bytes");
-	}
-	if (nestsDeeperThan(p_text, kMaxDepth)) {
-		return refuse(p_nameForLogs, "brackets nest deeper than ", kMaxDepth);
+	// The JSON reader takes a NUL byte for the end of the text; JSON never holds one.
+	if (const size_t nul = p_text.find('\0'); nul != std::string_view::npos) {
+		return refuse(p_nameForLogs, "not valid JSON (a NUL byte at offset ", nul, ")");
 	}
 	const Json root = Json::parse(p_text.begin(), p_text.end(), nullptr, false);
 	if (root.is_discarded()) {
@@ -464,26 +469,69 @@ NodeFile::Loaded NodeFile::loadFromText(std::string_view p_text, std::string_vie
 	if (!parts || !parts->is_array()) {
 		return refuse(p_nameForLogs, "'parts' is not an array");
 	}
-	if (parts->size() > kMaxParts) {
-		return refuse(p_nameForLogs, parts->size(), " parts, more than ", kMaxParts);
+	if (parts->size() > NodeFile::kMaxParts) {
+		return refuse(p_nameForLogs, parts->size(), " parts, more than ", NodeFile::kMaxParts);
 	}
 	if (const Json *timeline = member(root, "timeline"); timeline && timeline->is_object()) {
-		if (arraySize(*timeline, "animations") > kMaxAnimations) {
-			return refuse(p_nameForLogs, "more than ", kMaxAnimations, " animations");
+		if (arraySize(*timeline, "animations") > NodeFile::kMaxAnimations) {
+			return refuse(p_nameForLogs, "more than ", NodeFile::kMaxAnimations, " animations");
 		}
-		if (arraySize(*timeline, "tracks") > kMaxTracks) {
-			return refuse(p_nameForLogs, "more than ", kMaxTracks, " tracks");
+		if (arraySize(*timeline, "tracks") > NodeFile::kMaxTracks) {
+			return refuse(p_nameForLogs, "more than ", NodeFile::kMaxTracks, " tracks");
 		}
 		if (const Json *tracks = member(*timeline, "tracks"); tracks && tracks->is_array()) {
 			for (const Json &track : *tracks) {
-				if (track.is_object() && arraySize(track, "keyframes") > kMaxKeyframesPerTrack) {
-					return refuse(p_nameForLogs, "a track has more than ", kMaxKeyframesPerTrack, " keyframes");
+				if (track.is_object() && arraySize(track, "keyframes") > NodeFile::kMaxKeyframesPerTrack) {
+					return refuse(p_nameForLogs, "a track has more than ", NodeFile::kMaxKeyframesPerTrack, " keyframes");
 				}
 			}
 		}
 	}
 	Problems problems(p_nameForLogs);
 	return Builder(p_nameForLogs, problems).build(root);
+}
+
+// Reads and describes the file at p_path; nullopt (after one log line) when it is refused.
+std::optional<FigureDescription> describeFile(const std::filesystem::path &p_path, std::string_view p_nameForLogs) {
+	std::string text;
+	std::string problem;
+	if (readRegularFile(p_path, NodeFile::kMaxFileBytes, text, problem) != ReadResult::Read) {
+		return refuse(p_nameForLogs, "cannot be read (", problem.empty() ? "it vanished" : problem, ")");
+	}
+	return describe(text, p_nameForLogs);
+}
+
+// Descriptions of the files loaded so far, by full path. Asset files do not change while the
+// game runs, so a path is read once.
+std::map<std::string, std::optional<FigureDescription>, std::less<>> &keptFigures() {
+	static std::map<std::string, std::optional<FigureDescription>, std::less<>> kept;
+	return kept;
+}
+
+} // namespace
+
+NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
+	if (!FilePaths::isBareName(p_fileName)) {
+		refuse(p_fileName, "give a bare file name, without folders");
+		return emptyFigure(p_fileName);
+	}
+	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
+	if (path.empty()) {
+		refuse(p_fileName, "not found in the search paths");
+		return emptyFigure(p_fileName);
+	}
+	auto &kept = keptFigures();
+	auto found = kept.find(path.native());
+	if (found == kept.end()) {
+		found = kept.emplace(path.native(), describeFile(path, p_fileName)).first;
+	}
+	// A refused file stays refused, so it logs once.
+	return found->second ? instantiate(*found->second, p_fileName) : emptyFigure(p_fileName);
+}
+
+NodeFile::Loaded NodeFile::loadFromText(std::string_view p_text, std::string_view p_nameForLogs) {
+	std::optional<FigureDescription> description = describe(p_text, p_nameForLogs);
+	return description ? instantiate(*description, p_nameForLogs) : emptyFigure(p_nameForLogs);
 }
 
 } // namespace engine

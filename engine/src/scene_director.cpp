@@ -176,6 +176,7 @@ void SceneDirector::runFrame(float p_dt, RenderContext *p_context) {
 	restarted_ = false;
 	lastDelta_ = dt;
 	inFrame_ = true;
+	KeyValueStore::getInstance().beginFrame();
 	applyPending();
 	if (fade_) {
 		fade_->advance(dt);

@@ -67,7 +67,12 @@ Timeline::Timeline(Definition p_definition, std::string p_nameForLogs)
 	  animations_(std::move(p_definition.animations)),
 	  tracks_(std::move(p_definition.tracks)),
 	  keyframes_(std::move(p_definition.keyframes)),
-	  nameForLogs_(std::move(p_nameForLogs)) {}
+	  nameForLogs_(std::move(p_nameForLogs)) {
+	keyOpacities_.reserve(keyframes_.size());
+	for (const Keyframe &key : keyframes_) {
+		keyOpacities_.push_back(toOpacity(key.opacity));
+	}
+}
 
 double Timeline::advanceBy(Node *, double p_dt) {
 	if (!playing_ || fps_ <= 0 || !(p_dt > 0)) {
@@ -113,16 +118,24 @@ void Timeline::applyFrame(int p_frame) {
 	for (const Track &track : tracks_) {
 		const Keyframe *begin = keyframes_.data() + track.first;
 		const Keyframe *end = begin + track.count;
-		const Keyframe *after =
-				std::upper_bound(begin, end, p_frame, [](int p_f, const Keyframe &p_key) { return p_f < p_key.frame; });
 		Node *part = track.part.get();
-		if (after == begin || after == end) {
-			const Keyframe &key = after == begin ? *begin : *(end - 1);
-			part->setPosition(key.position);
-			part->setRotation(key.rotation);
-			part->setScaleX(key.scaleX);
-			part->setScaleY(key.scaleY);
-			part->setOpacity(toOpacity(key.opacity));
+		// Figures keyed on every frame are the common case: their key sits at its offset.
+		const Keyframe *key = nullptr;
+		if (const int64_t offset = int64_t(p_frame) - begin->frame; offset >= 0 && offset < int64_t(track.count) &&
+				begin[offset].frame == p_frame) {
+			key = begin + offset;
+		}
+		const Keyframe *after = key ? nullptr :
+				std::upper_bound(begin, end, p_frame, [](int p_f, const Keyframe &p_key) { return p_f < p_key.frame; });
+		if (!key && (after == begin || after == end)) {
+			key = after == begin ? begin : end - 1;
+		}
+		if (key) {
+			part->setPosition(key->position);
+			part->setRotation(key->rotation);
+			part->setScaleX(key->scaleX);
+			part->setScaleY(key->scaleY);
+			part->setOpacity(keyOpacities_[size_t(key - keyframes_.data())]);
 			continue;
 		}
 		const Keyframe &a = *(after - 1);

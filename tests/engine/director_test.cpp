@@ -179,6 +179,31 @@ TEST_F(DirectorTest, AStoreWriteIsOnDiskWhenItsFrameEnds) {
 	store.flush();
 }
 
+TEST_F(DirectorTest, ASaveOfSeveralFlushesInAFrameReachesTheDiskOnceWhenTheFrameEnds) {
+	const std::filesystem::path folder = std::filesystem::path(ZEST_TEST_ASSET_ROOT) / "director-save";
+	std::filesystem::remove_all(folder);
+	KeyValueStore &store = KeyValueStore::getInstance();
+	store.open(folder);
+	RefPtr<Scene> scene = runNewScene();
+	bool onDiskDuringTheFrame = true;
+	scene->runAction(CallBack::create([&] {
+		store.setInteger("day", 2);
+		store.flush();
+		onDiskDuringTheFrame = std::filesystem::exists(store.filePath());
+		store.setInteger("lemons", 2);
+		store.flush();
+	}));
+	frames(1);
+	EXPECT_FALSE(onDiskDuringTheFrame) << "the first half of the save was written alone";
+	std::ifstream file(store.filePath());
+	const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_NE(text.find("\"lemons\""), std::string::npos);
+	EXPECT_FALSE(store.hasUnsavedChanges());
+	EXPECT_FALSE(store.isInFrame());
+	store.clear();
+	store.flush();
+}
+
 TEST_F(DirectorTest, EndingFinishesTheFrameFlushesTheStoreAndReturnsFromTheLoop) {
 	// Ends on its third frame, then writes the store; the one updated after it writes too.
 	struct Ender : Node {

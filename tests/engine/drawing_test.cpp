@@ -44,7 +44,9 @@ protected:
 		options.headless = true;
 		options.frameSize = {480, 320};
 		options.assetRoot = assetRoot();
-		options.dataDirectory = std::filesystem::path(ZEST_TEST_ASSET_ROOT) / "drawing-data";
+		// One per test: tests run at once, and a data folder takes one game at a time.
+		options.dataDirectory = std::filesystem::path(ZEST_TEST_ASSET_ROOT)
+				/ ("drawing-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 		ASSERT_TRUE(Platform::getInstance().start(options, application));
 	}
 	void TearDown() override {

@@ -1,6 +1,7 @@
 #include "engine/key_value_store.h"
 
 #include "engine/log.h"
+#include "support/recording_file_system.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,15 +55,21 @@ void writeFile(const fs::path &p_path, const std::string &p_text) {
 	out << p_text;
 }
 
-std::vector<fs::path> movedAsideFiles(const fs::path &p_directory) {
+// The files in p_directory whose names start with the store file's name and p_suffix.
+std::vector<fs::path> storeFilesEndingIn(const fs::path &p_directory, const std::string &p_suffix) {
 	std::vector<fs::path> found;
 	for (const auto &entry : fs::directory_iterator(p_directory)) {
-		if (entry.path().filename().string().starts_with(std::string(KeyValueStore::fileName) + ".bad-")) {
+		if (entry.path().filename().string().starts_with(std::string(KeyValueStore::fileName) + p_suffix)) {
 			found.push_back(entry.path());
 		}
 	}
 	return found;
 }
+
+std::vector<fs::path> movedAsideFiles(const fs::path &p_directory) { return storeFilesEndingIn(p_directory, ".bad-"); }
+
+// What writes left beside the store file: its temporary files, whatever their name.
+std::vector<fs::path> temporaryFiles(const fs::path &p_directory) { return storeFilesEndingIn(p_directory, ".tmp"); }
 
 std::uint32_t bitsOf(float p_value) { return std::bit_cast<std::uint32_t>(p_value); }
 std::uint64_t bitsOf(double p_value) { return std::bit_cast<std::uint64_t>(p_value); }
@@ -108,6 +116,41 @@ std::string runInChild(const std::function<std::string()> &p_body) {
 	return result;
 }
 
+// Forks a game: a child process that opens a store on p_directory, runs p_body (which calls
+// p_ready when the parent may go on), then waits to be killed. Returns its pid once it is ready,
+// or -1 when it died before; killGame() ends it with SIGKILL, as a crash or a power cut would.
+pid_t startGame(const fs::path &p_directory, const std::function<void(KeyValueStore &, const std::function<void()> &)> &p_body) {
+	int ready[2];
+	if (::pipe(ready) != 0) {
+		return -1;
+	}
+	pid_t game = ::fork();
+	if (game == 0) {
+		engine::setLogSink([](LogLevel, std::string_view, std::string_view) {});
+		KeyValueStore store;
+		store.open(p_directory);
+		p_body(store, [&] {
+			ssize_t ignored = ::write(ready[1], "!", 1);
+			(void)ignored;
+		});
+		::pause();
+		::_exit(0);
+	}
+	char byte = 0;
+	const bool started = game > 0 && ::read(ready[0], &byte, 1) == 1;
+	::close(ready[0]);
+	::close(ready[1]);
+	if (game > 0 && !started) {
+		::waitpid(game, nullptr, 0);
+	}
+	return started ? game : -1;
+}
+
+void killGame(pid_t p_game) {
+	::kill(p_game, SIGKILL);
+	::waitpid(p_game, nullptr, 0);
+}
+
 // For a forked child: makes p_directory refuse writes, also as root, who ignores permissions, by
 // acting as an unprivileged uid while keeping root as the saved uid to come back to.
 std::string makeReadOnly(const fs::path &p_directory) {
@@ -146,6 +189,27 @@ protected:
 	}
 
 	fs::path storeFile() const { return directory_ / KeyValueStore::fileName; }
+
+	// After a save that failed: p_key still reads p_value but is unsaved, the disk holds
+	// p_fileOnDisk, no temporary file is left, and one line gives p_reason.
+	void expectFailedSave(const KeyValueStore &p_store, const char *p_key, int p_value, const std::string &p_fileOnDisk,
+			const std::string &p_reason) {
+		EXPECT_TRUE(p_store.hasUnsavedChanges());
+		EXPECT_EQ(p_store.getInteger(p_key), p_value);
+		EXPECT_EQ(readFile(storeFile()), p_fileOnDisk);
+		EXPECT_TRUE(temporaryFiles(directory_).empty());
+		ASSERT_EQ(countLines(LogLevel::Warning), 1u);
+		EXPECT_NE(lines_[0].message.find(p_reason), std::string::npos) << lines_[0].message;
+	}
+
+	// The store saves now, and a fresh store reads p_key back as p_value.
+	void expectSavesAgain(KeyValueStore &p_store, const char *p_key, int p_value) {
+		p_store.flush();
+		EXPECT_FALSE(p_store.hasUnsavedChanges());
+		KeyValueStore reader;
+		reader.open(directory_);
+		EXPECT_EQ(reader.getInteger(p_key), p_value);
+	}
 
 	size_t countLines(LogLevel p_atLeast) const {
 		size_t count = 0;
@@ -463,6 +527,9 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreS
 		{"a float out of range", R"({"x": {"type": "float", "value": 1e39}})"},
 		{"a word that is no number", R"({"x": {"type": "double", "value": "infinity"}})"},
 		{"a null", R"({"x": {"type": "double", "value": null}})"},
+		// The JSON reader would stop at the NUL, and the next save would drop what follows it.
+		{"a NUL byte after the object", std::string("{}\0{\"day\": {\"type\": \"int\", \"value\": 4}}", 38)},
+		{"a NUL byte inside", std::string("{\"day\": {\"type\": \"int\", \"value\": 4}\0}", 38)},
 	};
 	fs::create_directories(directory_);
 	std::set<fs::path> seen;
@@ -499,20 +566,292 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreS
 	}
 }
 
-TEST_F(KeyValueStoreTest, ALeftoverTemporaryFileIsRemovedAndTheStoreLoads) {
+TEST_F(KeyValueStoreTest, LeftoverTemporaryFilesAreRemovedAndADirectoryOfTheirNameStopsNoSave) {
 	{
 		KeyValueStore store;
 		store.open(directory_);
 		store.setInteger("day", 6);
 	}
-	const fs::path leftover = storeFile().string() + ".tmp";
-	writeFile(leftover, "{\"day\": {\"type\": \"in");
+	const std::vector<fs::path> leftovers = {storeFile().string() + ".tmp", storeFile().string() + ".tmp.a1b2c3",
+		storeFile().string() + ".tmp.zz9"};
+	for (const fs::path &leftover : leftovers) {
+		writeFile(leftover, "{\"day\": {\"type\": \"in");
+	}
+	// Left alone: not a temporary file of ours, and it may hold a player's files.
+	const fs::path strayDirectory = storeFile().string() + ".tmp.dir";
+	fs::create_directories(strayDirectory / "inside");
+	const fs::path unrelated = storeFile().string() + ".tmpfile";
+	writeFile(unrelated, "x");
+
 	KeyValueStore store;
 	store.open(directory_);
 	EXPECT_EQ(store.getInteger("day"), 6);
-	EXPECT_FALSE(fs::exists(leftover));
+	for (const fs::path &leftover : leftovers) {
+		EXPECT_FALSE(fs::exists(leftover)) << leftover;
+	}
+	EXPECT_TRUE(fs::exists(strayDirectory / "inside"));
+	EXPECT_TRUE(fs::exists(unrelated));
 	EXPECT_TRUE(movedAsideFiles(directory_).empty());
 	EXPECT_EQ(countLines(LogLevel::Warning), 0u);
+
+	// The name the store once always used, taken by a directory, stops no save.
+	fs::create_directories(storeFile().string() + ".tmp");
+	for (int day = 7; day < 10; ++day) {
+		store.setInteger("day", day);
+		expectSavesAgain(store, "day", day);
+	}
+	EXPECT_EQ(countLines(LogLevel::Warning), 0u);
+}
+
+TEST_F(KeyValueStoreTest, EachSaveTakesAFreshTemporaryNameSyncsItBeforeTheRenameAndTheDirectoryAfter) {
+	engine::testing::RecordingFileSystem disk;
+	KeyValueStore store;
+	store.setFileSystem(&disk);
+	store.open(directory_);
+	std::set<std::string> temporaries;
+	for (int day = 1; day <= 3; ++day) {
+		disk.calls.clear();
+		store.setInteger("day", day);
+		store.flush();
+		const std::vector<std::string> renames = disk.recorded("rename");
+		ASSERT_EQ(renames.size(), 1u) << day;
+		const std::string temporary = renames[0].substr(std::string("rename ").size());
+		temporaries.insert(temporary);
+		const std::string directoryName = directory_.filename().string();
+		// The order that survives a power cut: the new file's data is on the disk before the rename
+		// makes it the store file, and the rename itself before the save is reported done.
+		const std::vector<std::string> expected = {"open " + temporary, "write " + temporary, "fsync " + temporary,
+			"close " + temporary, "rename " + temporary, "open " + directoryName, "fsync " + directoryName,
+			"close " + directoryName};
+		std::vector<std::string> sequence;
+		for (const std::string &call : disk.recorded()) {
+			if (!call.starts_with("write ") || sequence.empty() || sequence.back() != call) {
+				sequence.push_back(call);
+			}
+		}
+		EXPECT_EQ(sequence, expected) << day;
+	}
+	EXPECT_EQ(temporaries.size(), 3u) << "every save takes a name of its own";
+}
+
+TEST_F(KeyValueStoreTest, AFailingCallOfTheDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
+	struct Case {
+		const char *operation;
+		int error;
+		const char *fileFragment;
+		bool newFileInPlace; // only the directory sync failed: the rename has happened
+	};
+	const Case cases[] = {
+		{"open", ENOSPC, ".tmp", false},
+		{"write", ENOSPC, ".tmp", false},
+		{"write", EIO, ".tmp", false},
+		{"fsync", EIO, ".tmp", false},
+		{"close", EIO, ".tmp", false},
+		{"rename", EXDEV, ".tmp", false},
+		{"fsync", EIO, "data", true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.operation) + " " + c.fileFragment + ": " + std::strerror(c.error));
+		fs::remove_all(directory_);
+		engine::testing::RecordingFileSystem disk;
+		KeyValueStore store;
+		store.setFileSystem(&disk);
+		store.open(directory_);
+		store.setInteger("day", 1);
+		store.flush();
+		const std::string oldFile = readFile(storeFile());
+		lines_.clear();
+
+		disk.fail(c.operation, c.error, c.fileFragment);
+		store.setInteger("day", 2);
+		store.flush();
+		expectFailedSave(store, "day", 2, c.newFileInPlace ? store.toJson() : oldFile, std::strerror(c.error));
+		disk.stopFailing();
+		expectSavesAgain(store, "day", 2);
+	}
+}
+
+TEST_F(KeyValueStoreTest, TheLargestFileTheStoreWritesItReadsBackAndALargerSaveIsRefused) {
+	// One key long enough to bring the file to exactly the limit, then one byte more.
+	KeyValueStore probe;
+	probe.setInteger("k", 1);
+	const size_t overhead = probe.toJson().size() - 1;
+	const size_t longestKey = size_t(KeyValueStore::maxFileBytes) - overhead;
+	{
+		KeyValueStore store;
+		store.open(directory_);
+		store.setInteger(std::string(longestKey, 'k'), 1);
+		store.flush();
+		EXPECT_FALSE(store.hasUnsavedChanges());
+		EXPECT_EQ(fs::file_size(storeFile()), KeyValueStore::maxFileBytes);
+	}
+	KeyValueStore store;
+	store.open(directory_);
+	EXPECT_EQ(store.getInteger(std::string(longestKey, 'k')), 1);
+	EXPECT_TRUE(movedAsideFiles(directory_).empty());
+
+	const std::string lastGood = readFile(storeFile());
+	lines_.clear();
+	store.setInteger("x", 2);
+	store.flush();
+	for (int frame = 0; frame < 3; ++frame) {
+		store.endOfFrame();
+	}
+	expectFailedSave(store, "x", 2, lastGood, std::to_string(KeyValueStore::maxFileBytes));
+
+	// Once it shrinks, it saves again.
+	store.clear();
+	store.setInteger("x", 2);
+	expectSavesAgain(store, "x", 2);
+}
+
+TEST_F(KeyValueStoreTest, ANamedPipeInPlaceOfTheFileIsMovedAsideWithoutWaitingOnIt) {
+	fs::create_directories(directory_);
+	ASSERT_EQ(::mkfifo(storeFile().c_str(), 0644), 0);
+	// In a child with an alarm, so that a store that waits on the pipe fails the test, not hangs it.
+	std::string result = runInChild([&]() -> std::string {
+		::alarm(10);
+		lines_.clear();
+		KeyValueStore store;
+		store.open(directory_);
+		store.setInteger("day", 1);
+		store.flush();
+		std::ostringstream failures;
+		if (countLines(LogLevel::Warning) != 1 || lines_[0].message.find("named pipe") == std::string::npos) {
+			failures << countLines(LogLevel::Warning) << " warnings, not one naming the pipe; ";
+		}
+		if (store.hasUnsavedChanges()) {
+			failures << "the store could not save after moving the pipe aside; ";
+		}
+		return failures.str();
+	});
+	EXPECT_EQ(result, "");
+	ASSERT_EQ(movedAsideFiles(directory_).size(), 1u);
+	EXPECT_TRUE(fs::is_fifo(movedAsideFiles(directory_)[0]));
+	KeyValueStore reader;
+	reader.open(directory_);
+	EXPECT_EQ(reader.getInteger("day"), 1);
+}
+
+TEST_F(KeyValueStoreTest, ADirectoryInUseByAnotherGameIsRefusedAndLeftUntouched) {
+	{
+		KeyValueStore store;
+		store.open(directory_);
+		store.setInteger("day", 5);
+	}
+	const fs::path leftover = storeFile().string() + ".tmp.x1y2z3";
+	writeFile(leftover, "{");
+	auto snapshot = [&] {
+		std::map<std::string, std::string> files;
+		for (const auto &entry : fs::directory_iterator(directory_)) {
+			files[entry.path().filename().string()] = readFile(entry.path());
+		}
+		return files;
+	};
+	const auto before = snapshot();
+
+	const pid_t other = startGame(directory_, [](KeyValueStore &, const std::function<void()> &p_ready) { p_ready(); });
+	ASSERT_GT(other, 0);
+	const auto whileOtherRuns = snapshot();
+
+	lines_.clear();
+	{
+		KeyValueStore store;
+		EXPECT_FALSE(store.open(directory_));
+		EXPECT_TRUE(store.filePath().empty());
+		EXPECT_EQ(store.getInteger("day"), 0) << "nothing is read";
+		store.setInteger("day", 99);
+		store.flush();
+		store.endOfFrame();
+	}
+	ASSERT_EQ(lines_.size(), 1u);
+	EXPECT_NE(lines_[0].message.find("in use by another game"), std::string::npos) << lines_[0].message;
+	EXPECT_EQ(snapshot(), whileOtherRuns) << "a refused store touches nothing";
+
+	killGame(other);
+	// The lock dies with its process; the next game cleans up and loads.
+	KeyValueStore store;
+	EXPECT_TRUE(store.open(directory_));
+	EXPECT_EQ(store.getInteger("day"), 5);
+	EXPECT_FALSE(fs::exists(leftover));
+	EXPECT_TRUE(before.contains(leftover.filename().string()));
+
+	// Stores of one process share the directory (tests and tools open several).
+	KeyValueStore second;
+	EXPECT_TRUE(second.open(directory_));
+	EXPECT_EQ(second.getInteger("day"), 5);
+}
+
+TEST_F(KeyValueStoreTest, FlushesInsideAFrameAreWrittenOnceAtItsEndAndOutsideOneAtOnce) {
+	engine::testing::RecordingFileSystem disk;
+	KeyValueStore store;
+	store.setFileSystem(&disk);
+	store.open(directory_);
+	auto saves = [&] { return disk.recorded("rename").size(); };
+
+	store.beginFrame();
+	store.setInteger("day", 2);
+	store.flush();
+	store.setInteger("lemons", 2);
+	store.flush();
+	EXPECT_EQ(saves(), 0u);
+	EXPECT_FALSE(fs::exists(storeFile()));
+	store.endOfFrame();
+	EXPECT_EQ(saves(), 1u);
+	EXPECT_FALSE(store.hasUnsavedChanges());
+
+	// A flush asked for in a frame is written at its end even while failed writes back off.
+	disk.fail("rename", EIO, "", 1);
+	store.setInteger("day", 3);
+	store.flush();
+	store.beginFrame();
+	store.flush();
+	store.endOfFrame();
+	EXPECT_FALSE(store.hasUnsavedChanges());
+
+	store.setInteger("day", 4);
+	store.flush();
+	EXPECT_FALSE(store.hasUnsavedChanges()) << "outside a frame a flush writes at once";
+	store.beginFrame();
+	store.setInteger("day", 5);
+	store.flushNow();
+	EXPECT_FALSE(store.hasUnsavedChanges()) << "background and exit write at once";
+	store.endOfFrame();
+}
+
+// A day's save is two flushes; a game killed between them must leave the whole previous day.
+TEST_F(KeyValueStoreTest, AGameKilledBetweenTheFlushesOfOneSaveLeavesWholeDays) {
+	auto writeHalf = [](KeyValueStore &p_store, int p_day, bool p_first) {
+		for (const char *key : p_first ? std::vector<const char *>{"day", "money", "stock"}
+									   : std::vector<const char *>{"lemons", "advertising", "reputation", "jar"}) {
+			p_store.setInteger(key, p_day);
+		}
+		p_store.flush();
+	};
+	for (bool killAfterTheFrame : {false, true}) {
+		SCOPED_TRACE(killAfterTheFrame ? "killed after the frame" : "killed between the flushes");
+		fs::remove_all(directory_);
+		const pid_t game = startGame(directory_, [&](KeyValueStore &p_store, const std::function<void()> &p_ready) {
+			writeHalf(p_store, 1, true);
+			writeHalf(p_store, 1, false);
+			p_store.beginFrame();
+			writeHalf(p_store, 2, true);
+			if (killAfterTheFrame) {
+				writeHalf(p_store, 2, false);
+				p_store.endOfFrame();
+			}
+			p_ready();
+		});
+		ASSERT_GT(game, 0);
+		killGame(game);
+
+		KeyValueStore store;
+		store.open(directory_);
+		const int day = killAfterTheFrame ? 2 : 1;
+		for (const char *key : {"day", "money", "stock", "lemons", "advertising", "reputation", "jar"}) {
+			EXPECT_EQ(store.getInteger(key), day) << key;
+		}
+	}
 }
 
 TEST_F(KeyValueStoreTest, AFailingWriteKeepsValuesAndTheOldFileLogsOnceAndIsRetried) {
@@ -582,7 +921,7 @@ TEST_F(KeyValueStoreTest, AFailingWriteKeepsValuesAndTheOldFileLogsOnceAndIsRetr
 			if (readFile(storeFile()) != oldFile) {
 				failures << "the old file changed; ";
 			}
-			if (fs::exists(storeFile().string() + ".tmp")) {
+			if (!temporaryFiles(directory_).empty()) {
 				failures << "a temporary file was left behind; ";
 			}
 			if (countLines(LogLevel::Warning) != 1) {
@@ -671,36 +1010,20 @@ TEST_F(KeyValueStoreTest, AWriterKilledAtRandomMomentsAlwaysLeavesOneCompleteSta
 	int lastGeneration = 0;
 	int killedMidWrite = 0;
 	for (int kill = 0; kill < kills; ++kill) {
-		int started[2];
-		ASSERT_EQ(::pipe(started), 0);
-		pid_t child = ::fork();
-		ASSERT_GE(child, 0);
-		if (child == 0) {
-			engine::setLogSink([](LogLevel, std::string_view, std::string_view) {});
-			KeyValueStore store;
-			store.open(directory_);
+		const pid_t child = startGame(directory_, [&](KeyValueStore &p_store, const std::function<void()> &p_ready) {
 			// The delay counts from here, so that kills land among the writes, not in start-up.
-			ssize_t ignored = ::write(started[1], "!", 1);
-			(void)ignored;
-			for (int generation = store.getInteger(keyName(0)) + 1;; ++generation) {
+			p_ready();
+			for (int generation = p_store.getInteger(keyName(0)) + 1;; ++generation) {
 				for (int i = 0; i < keyCount; ++i) {
-					store.setInteger(keyName(i), generation);
+					p_store.setInteger(keyName(i), generation);
 				}
-				store.flush();
+				p_store.flush();
 			}
-		}
-		char ready = 0;
-		const bool startedWriting = ::read(started[0], &ready, 1) == 1;
-		::close(started[0]);
-		::close(started[1]);
-		if (startedWriting) {
-			std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, longestDelay)(random)));
-		}
-		::kill(child, SIGKILL);
-		int status = 0;
-		::waitpid(child, &status, 0);
-		ASSERT_TRUE(startedWriting) << "the writer died before it started";
-		killedMidWrite += fs::exists(storeFile().string() + ".tmp") ? 1 : 0;
+		});
+		ASSERT_GT(child, 0) << "the writer died before it started";
+		std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, longestDelay)(random)));
+		killGame(child);
+		killedMidWrite += temporaryFiles(directory_).empty() ? 0 : 1;
 
 		lines_.clear();
 		KeyValueStore store;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -413,6 +414,30 @@ TEST_F(NodeFileTest, AFileFullOfProblemsCannotFloodTheLog) {
 	EXPECT_EQ(loaded.figure->getChildrenCount(), 0u);
 	EXPECT_LE(logs.size(), 17u);
 	EXPECT_EQ(countLogs("184 more problems"), 1u);
+}
+
+TEST_F(NodeFileTest, AFileIsReadOnceAndEveryLoadBuildsItsOwnNodesFromIt) {
+	const std::filesystem::path root = std::filesystem::temp_directory_path() / "zest-node-file-kept";
+	std::filesystem::remove_all(root);
+	std::filesystem::create_directories(root / "figures");
+	std::ofstream(root / "figures" / "Kept.csb") << figureText(R"({"name": "a"}, {"name": "a"})",
+			R"("fps": 10, "animations": [{"name": "Walk", "start": 0, "end": 1}], "tracks": [{"part": "a", "keyframes": [{"frame": 0, "position": [0, 0]}, {"frame": 1, "position": [10, 0]}]}])");
+	FilePaths::getInstance().setAssetRoot(root);
+	FilePaths::getInstance().setSearchPaths({"figures"});
+	logs.clear();
+	NodeFile::Loaded first = runFigure("Kept.csb");
+	EXPECT_EQ(countLogs("Kept.csb"), 1u) << "the repeated name";
+	// A rewritten file is not read again while the game runs.
+	std::ofstream(root / "figures" / "Kept.csb") << "not a figure";
+	NodeFile::Loaded second = runFigure("Kept.csb");
+	EXPECT_EQ(countLogs("Kept.csb"), 1u);
+	ASSERT_EQ(second.figure->getChildrenCount(), 1u);
+	ASSERT_NE(first.figure->getChildByName("a"), second.figure->getChildByName("a"));
+	first.timeline->play("Walk", true);
+	frames(6);
+	EXPECT_NEAR(first.figure->getChildByName("a")->getPositionX(), 10, 1e-4);
+	EXPECT_NEAR(second.figure->getChildByName("a")->getPositionX(), 0, 1e-4) << "each timeline moves its own parts";
+	std::filesystem::remove_all(root);
 }
 
 // The game's own figures, when the asset build has made them.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,10 +32,12 @@ TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
 			ADD_FAILURE() << file << " is missing: scripts/setup installs it";
 			continue;
 		}
+		std::ifstream in(file, std::ios::binary);
+		const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 		for (int size : {9, 17, 24, 40, 71}) {
 			for (int outline : {0, 2, 5}) {
 				std::string error;
-				backend::Font *ours = backend::openFont(file, size, outline, error);
+				backend::Font *ours = backend::openFont(bytes, size, outline, error);
 				ASSERT_NE(ours, nullptr) << error;
 				TTF_Font *theirs = TTF_OpenFont(file, size);
 				ASSERT_NE(theirs, nullptr);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zest::testing {
 
@@ -45,14 +46,19 @@ protected:
 		engine::AudioPlayer::getInstance().start(engine::AudioPlayer::Output::Record);
 		engine::AdService::getInstance().reset();
 		engine::random::seed(11);
-		previousSink_ = engine::setLogSink([](engine::LogLevel p_level, std::string_view p_tag, std::string_view p_text) {
+		previousSink_ = engine::setLogSink([this](engine::LogLevel p_level, std::string_view p_tag, std::string_view p_text) {
 			if (p_level >= engine::LogLevel::Warning) {
-				ADD_FAILURE() << p_tag << ": " << p_text;
+				warnings.push_back(std::string(p_tag) + ": " + std::string(p_text));
 			}
 		});
 	}
 
 	void TearDown() override {
+		if (!expectWarnings) {
+			for (const std::string &line : warnings) {
+				ADD_FAILURE() << "unexpected log line: " << line;
+			}
+		}
 		engine::SceneDirector::getInstance().reset();
 		engine::KeyValueStore::getInstance().clear();
 		engine::KeyValueStore::getInstance().flush();
@@ -67,7 +73,12 @@ protected:
 
 	// Runs a new game screen (or the saved one) and returns it.
 	GameScene *startGame(bool p_newGame) {
-		director().runWithScene(GameScene::createScene(p_newGame));
+		engine::RefPtr<engine::Scene> scene = GameScene::createScene(p_newGame);
+		if (director().getRunningScene()) {
+			director().replaceSceneNow(scene);
+		} else {
+			director().runWithScene(scene);
+		}
 		return runningGame();
 	}
 	// The game screen if it is the running scene's screen, else null (menus, fades).
@@ -80,6 +91,11 @@ protected:
 			director().runFrame(p_dt, nullptr);
 		}
 	}
+
+	// Warnings and errors logged during the test; they fail it unless expectWarnings is set.
+	std::vector<std::string> warnings;
+	bool expectWarnings = false;
+	const std::filesystem::path &dataFolder() const { return folder_; }
 
 private:
 	std::filesystem::path folder_;

@@ -1,8 +1,15 @@
 // The game's persistent settings and saved game: typed values (int, bool, float, double) by
 // string key, kept in memory and written to one JSON file in the data directory. The process-wide
-// store (getInstance) lives until static destruction and flushes then; the application opens it
-// on the data directory at start-up, the director calls endOfFrame() after every frame and flush()
-// when the game goes to the background or ends. Other instances (tests, tools) flush when they die.
+// store (getInstance) lives until static destruction and flushes then; the platform opens it on
+// the data directory at start-up, the director calls beginFrame() and endOfFrame() around every
+// frame, and the platform calls flushNow() when the game goes to the background or ends. Other
+// instances (tests, tools) flush when they die.
+//
+// A frame's writes reach the disk together: a flush() asked for while a frame runs (a day's save
+// is several) is written once, at endOfFrame(), so the file always holds whole saves. While the
+// store is open it holds a lock on its directory, so a second game on the same directory is
+// refused at open() and touches nothing there.
+//
 // Not thread-safe: use it from the main thread only. No function throws; bad files and failing
 // disks are answered with a log line and a safe state.
 #pragma once
@@ -11,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +27,18 @@ namespace engine {
 
 enum class ValueType { Int, Bool, Float, Double };
 
+class DirectoryLock;
+class FileSystem;
+
 class KeyValueStore {
 public:
-	// Files larger than this are refused unread; a store a game writes is a few kilobytes.
+	// Files larger than this are refused unread, and a save that would be larger is refused (the
+	// last file stays), so the store never writes what it would not read back. A store a game
+	// writes is a few kilobytes.
 	static constexpr std::uintmax_t maxFileBytes = 4u * 1024u * 1024u;
 	static constexpr const char *fileName = "store.json";
+	// Beside the store file; locked while a store has the directory open.
+	static constexpr const char *lockFileName = "store.lock";
 
 	// Empty and not bound to a directory: values live in memory only until open().
 	KeyValueStore();
@@ -34,11 +49,17 @@ public:
 
 	static KeyValueStore &getInstance();
 
-	// Binds the store to p_directory (created if missing) and replaces the values in memory by
-	// those of its file. Unsaved changes go to the previously bound directory first. A file that
-	// cannot be read as a store is moved aside (renamed, never deleted) with one log line naming
-	// both paths, and the store starts empty.
-	void open(const std::filesystem::path &p_directory);
+	// Every call the store makes on the disk goes through p_fileSystem (null: the operating
+	// system's), which must outlive the store. Set it before open().
+	void setFileSystem(FileSystem *p_fileSystem);
+
+	// Binds the store to p_directory (created if missing), locks it, and replaces the values in
+	// memory by those of its file. Unsaved changes go to the previously bound directory first. A
+	// file that cannot be read as a store is moved aside (renamed, never deleted) with one log line
+	// naming both paths, and the store starts empty. Temporary files that a killed save left are
+	// removed. Returns false, with one log line, only when another process has the directory open:
+	// the store is then bound to nothing and touches nothing there.
+	bool open(const std::filesystem::path &p_directory);
 	// p_override if not empty, else $XDG_DATA_HOME/zestorama, else ~/.local/share/zestorama.
 	static std::filesystem::path defaultDirectory(const std::filesystem::path &p_override = {});
 
@@ -56,11 +77,19 @@ public:
 	void setFloat(std::string_view p_key, float p_value);
 	void setDouble(std::string_view p_key, double p_value);
 
-	// Writes now if anything changed since the last successful write (even while backing off).
+	// Outside a frame: writes now if anything changed since the last successful write (even while
+	// backing off). Inside one: the write waits for endOfFrame(), so that the several flushes of
+	// one save reach the disk as one file.
 	void flush();
-	// Once per frame: writes if anything changed. After a failed write it tries again only about
-	// once a second. With nothing changed it does nothing and allocates nothing.
+	// Writes now if anything changed, inside a frame too (going to the background, ending).
+	void flushNow();
+	// A frame starts: flush() waits for endOfFrame() from here on.
+	void beginFrame();
+	// The frame ends: writes if anything changed. After a failed write it tries again only about
+	// once a second, unless a flush was asked for in the frame. With nothing changed it does
+	// nothing and allocates nothing.
 	void endOfFrame();
+	bool isInFrame() const { return inFrame_; }
 	bool hasUnsavedChanges() const;
 
 	std::optional<ValueType> typeOf(std::string_view p_key) const;
@@ -90,12 +119,17 @@ private:
 	bool write();
 
 	Values values_;
+	FileSystem *fileSystem_;
+	std::shared_ptr<DirectoryLock> lock_;
 	std::filesystem::path directory_;
 	std::filesystem::path filePath_;
 	bool unsaved_ = false;
 	// A bad file could not be renamed at open: it must be moved before anything overwrites it.
 	bool badFilePending_ = false;
 	bool writeFailing_ = false;
+	bool inFrame_ = false;
+	// flush() was asked for inside the running frame.
+	bool flushPending_ = false;
 	std::chrono::steady_clock::time_point nextRetry_{};
 };
 

@@ -33,14 +33,20 @@ public:
 	static Platform &getInstance();
 	~Platform();
 
-	// Returns false (after one log line) when no view can be made; the launcher then exits.
+	// Returns false (after one log line) when no view can be made, or when another game has the
+	// data directory open (checked first, before anything shows or is touched); the launcher then
+	// exits with status 1.
 	bool start(const PlatformOptions &p_options, Application &p_application);
-	// The interactive frame loop; returns when the game ends. The store is flushed on the way out.
+	// The interactive frame loop; returns when the game ends. Each frame's input belongs to that
+	// frame, so a save that a tap starts reaches the disk whole when the frame ends. The store
+	// is flushed on the way out, and when the game goes to the background.
 	void run();
-	// Headless: one frame of exactly p_dt seconds, not drawn.
+	// Headless: one frame of exactly p_dt seconds, not drawn; the store writes what changed.
 	void stepFrame(float p_dt);
-	// Draws the current frame and writes it as a PNG; false (with a log line) on failure.
-	bool saveScreenshot(const std::filesystem::path &p_file);
+	// Draws the current frame and writes it as a PNG, checking every byte of the write; false on
+	// failure, with the reason in r_error if given, else in a log line. A file left incomplete is
+	// removed.
+	bool saveScreenshot(const std::filesystem::path &p_file, std::string *r_error = nullptr);
 	// Draws the current frame and copies its pixels, rows from the top (tests, benchmarks).
 	bool capturePixels(std::vector<Color4B> &r_pixels, int &r_width, int &r_height);
 	// Benchmarks and tests: draws the current frame into the view without stepping it.

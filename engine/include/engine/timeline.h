@@ -91,6 +91,8 @@ private:
 	std::vector<Animation> animations_;
 	std::vector<Track> tracks_;
 	std::vector<Keyframe> keyframes_;
+	// Each keyframe's opacity, rounded once.
+	std::vector<uint8_t> keyOpacities_;
 	std::string nameForLogs_;
 	int animation_ = -1;
 	int frame_ = 0;

@@ -1,0 +1,48 @@
+// The real game in the benchmark's own process, started as the launcher starts it: the game's
+// application object (its search paths for the frame's height, then the splash), a headless
+// platform over the built assets, and scripts run through the automation interface. A saved
+// game with plenty of stock and all three advertisements makes the busiest days the game has.
+#pragma once
+
+#include "engine/application.h"
+#include "engine/math.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zest {
+class GameScene;
+}
+
+namespace zest::bench {
+
+// Starts the platform headless with a new application object of the game, a frame of p_size,
+// an empty data folder p_data and the built assets; null (after a line on stderr) on failure.
+// The splash is running when it returns. Call Platform::shutdown() when done.
+std::unique_ptr<engine::Application> startGame(engine::Size p_size, const std::filesystem::path &p_data);
+
+// Script lines ("set ...") for a saved game on day 1: money for every purchase, stock for a
+// season, the recipe 6 lemons and 8 sugar (the season taps it up to 7 and 9), 25 cents a cup.
+std::string stockedSave();
+// The same with 7 and 9 in the jar already and all three advertisements running for 5 days.
+std::string busySave();
+
+// A season of real play: the stocked save continued, the recipe tapped up to 7 lemons and 9
+// sugar, all three advertisements bought every fifth day, 29 day ends (each with its save)
+// and the season's end with its fade to the result.
+std::string seasonScript();
+// The simulated seconds that p_script's waits and frames add up to.
+double simulatedSeconds(const std::string &p_script);
+
+// Runs p_script with the game's automation hooks; false (after a line on stderr) on an error.
+bool runScript(const std::string &p_script, const std::string &p_name);
+
+// The game screen when it is the running scene's, else null.
+GameScene *runningGame();
+
+// A folder for benchmark data: on tmpfs when p_tmpfs and /dev/shm exists, else under the build
+// tree (the work disk). Emptied.
+std::filesystem::path dataFolder(const std::string &p_name, bool p_tmpfs);
+
+} // namespace zest::bench

@@ -1,0 +1,160 @@
+// A game killed at any moment loses at most the day being played: the real program plays day
+// after day and is killed with SIGKILL at a random moment, hundreds of times; each time the save
+// it leaves is whole, and a restart offers the old game and continues on the day after the last
+// one that ended.
+#include "game_dump.h"
+#include "run_game.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace zest::testing;
+
+namespace {
+
+class KillTest : public GameRunTest {};
+
+// The saved game each trial starts from: day 1 with 30 days of flyers. Each day's end adds a day
+// and takes a day of flyers, and the two are written by different halves of the save, so a save
+// torn between them breaks day + daysOfAd1 = 31.
+const char *const kStart = R"({"ExistingGame": {"type": "int", "value": 1}, "day": {"type": "int", "value": 1},
+ "daysOfAd1": {"type": "int", "value": 30}, "moneyCents": {"type": "double", "value": 4000},
+ "numCups": {"type": "int", "value": 500}, "numLemons": {"type": "int", "value": 500},
+ "numIce": {"type": "int", "value": 500}, "numSugar": {"type": "int", "value": 500},
+ "lemonadeCounter": {"type": "float", "value": 10}, "recipeLemon": {"type": "int", "value": 7},
+ "recipeSugar": {"type": "int", "value": 9}, "recipeIce": {"type": "int", "value": 10},
+ "currentRecipeLemon": {"type": "int", "value": 7}, "currentRecipeSugar": {"type": "int", "value": 9},
+ "currentRecipeIce": {"type": "int", "value": 10}, "price": {"type": "int", "value": 25}})";
+
+struct Trial {
+	int dayInSave = 0;
+	bool whole = false;
+	std::string problem;
+};
+
+// Starts the game on p_folder's script and kills it after p_delay.
+void runAndKill(const std::filesystem::path &p_folder, std::chrono::microseconds p_delay) {
+	const std::string binary = ZEST_GAME_BINARY;
+	const std::string data = (p_folder / "data").string();
+	const std::string script = (p_folder / "play.txt").string();
+	std::vector<std::string> words = {binary, "--headless", "--seed", "3", "--data-dir", data, "--script", script};
+	std::vector<char *> argv;
+	for (std::string &word : words) {
+		argv.push_back(word.data());
+	}
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t game = -1;
+	ASSERT_EQ(posix_spawn(&game, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+	posix_spawn_file_actions_destroy(&actions);
+	std::this_thread::sleep_for(p_delay);
+	::kill(game, SIGKILL);
+	int status = 0;
+	::waitpid(game, &status, 0);
+}
+
+TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) {
+#if defined(__SANITIZE_ADDRESS__)
+	const int trials = 60;
+#else
+	const int trials = 200;
+#endif
+	std::string play = "scene game-continue\n";
+	for (int day = 1; day < 30; ++day) {
+		play += "wait 66\ntap continue\n";
+	}
+	const std::string restart = "scene menu\ntap play\nwait 0.3\ndump menu.json\ntap old\nwait 1.6\ndump game.json\n";
+
+	// How long the whole run takes here, so that kills spread over all its day ends.
+	std::filesystem::create_directories(file("calibrate/data"));
+	write(file("calibrate/data/store.json"), kStart);
+	write(file("calibrate/play.txt"), play);
+	const auto started = std::chrono::steady_clock::now();
+	runAndKill(file("calibrate"), std::chrono::seconds(0));
+	write(file("calibrate/data/store.json"), kStart);
+	const GameRun uninterrupted = runWith("--headless --seed 3 --data-dir calibrate/data --script calibrate/play.txt");
+	ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
+	const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+	std::mt19937 random(4242);
+	std::vector<std::chrono::microseconds> delays;
+	for (int i = 0; i < trials; ++i) {
+		delays.emplace_back(std::uniform_int_distribution<long>(0, span.count())(random));
+	}
+	auto trial = [&](int p_index) {
+		Trial result;
+		const std::filesystem::path folder = file("trial" + std::to_string(p_index));
+		std::filesystem::remove_all(folder);
+		std::filesystem::create_directories(folder / "data");
+		write(folder / "data/store.json", kStart);
+		write(folder / "play.txt", play);
+		runAndKill(folder, delays[size_t(p_index)]);
+
+		const Json saved = Json::parse(read(folder / "data/store.json"), nullptr, false);
+		if (saved.is_discarded() || !saved.contains("day") || !saved.contains("daysOfAd1")) {
+			result.problem = "the save is torn, empty or lost: '" + read(folder / "data/store.json").substr(0, 200) + "'";
+			return result;
+		}
+		result.dayInSave = saved["day"]["value"].get<int>();
+		if (result.dayInSave + saved["daysOfAd1"]["value"].get<int>() != 31) {
+			result.problem = "a save of two days: day " + std::to_string(result.dayInSave) + ", flyers " +
+					saved["daysOfAd1"]["value"].dump();
+			return result;
+		}
+		write(folder / "restart.txt", restart);
+		const std::string command = std::string("cd '") + folder.string() + "' && '" + ZEST_GAME_BINARY +
+				"' --headless --data-dir data --script restart.txt > out.txt 2> err.txt";
+		if (std::system(command.c_str()) != 0) {
+			result.problem = "the restart failed: " + read(folder / "err.txt");
+			return result;
+		}
+		const Dump menu = Dump::fromFile((folder / "menu.json").string());
+		const Dump game = Dump::fromFile((folder / "game.json").string());
+		if (!menu.node("continuePopUp")["visible"].get<bool>()) {
+			result.problem = "the menu did not offer the old game";
+		} else if (game.number("day") != result.dayInSave) {
+			result.problem = "continued on day " + game.state()["day"].dump();
+		} else {
+			result.whole = true;
+		}
+		return result;
+	};
+
+	// A few at a time, so that the kills land under some load as well.
+	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+	std::vector<Trial> results(static_cast<size_t>(trials));
+	for (int first = 0; first < trials; first += parallel) {
+		std::vector<std::future<Trial>> running;
+		for (int i = first; i < std::min(trials, first + parallel); ++i) {
+			running.push_back(std::async(std::launch::async, trial, i));
+		}
+		for (size_t k = 0; k < running.size(); ++k) {
+			results[size_t(first) + k] = running[k].get();
+		}
+	}
+	int whole = 0;
+	int afterADayEnded = 0;
+	for (int i = 0; i < trials; ++i) {
+		const Trial &result = results[size_t(i)];
+		EXPECT_TRUE(result.whole) << "trial " << i << " (killed after " << delays[size_t(i)].count() << " µs): "
+								  << result.problem;
+		whole += result.whole;
+		afterADayEnded += result.dayInSave > 1;
+	}
+	std::printf("kills: %d, whole saves continued: %d, killed after a day had ended: %d, run of %.0f ms\n", trials,
+			whole, afterADayEnded, double(span.count()) / 1000);
+	EXPECT_GT(afterADayEnded, trials / 2) << "the kills should spread over the day ends";
+}
+
+} // namespace
