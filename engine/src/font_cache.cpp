@@ -43,8 +43,7 @@ std::shared_ptr<const std::string> FontCache::file(std::string_view p_fileName, 
 }
 
 backend::Font *FontCache::get(std::string_view p_fileName, int p_pixelSize, int p_outline) {
-	if (auto found = fonts_.find(std::tuple<std::string_view, int, int>(p_fileName, p_pixelSize, p_outline));
-			found != fonts_.end()) {
+	if (auto found = fonts_.find(KeyView(p_fileName, p_pixelSize, p_outline)); found != fonts_.end()) {
 		return found->second;
 	}
 	backend::Font *font = nullptr;
@@ -56,7 +55,7 @@ backend::Font *FontCache::get(std::string_view p_fileName, int p_pixelSize, int 
 		log::warn("fonts", "font '", p_fileName, "' unavailable (", error, "); its texts will not show");
 	}
 	// Failures are cached too, so a missing font costs one look-up.
-	fonts_.emplace(std::make_tuple(std::string(p_fileName), p_pixelSize, p_outline), font);
+	fonts_.emplace(Key(p_fileName, p_pixelSize, p_outline), font);
 	return font;
 }
 

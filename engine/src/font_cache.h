@@ -31,8 +31,17 @@ public:
 private:
 	std::shared_ptr<const std::string> file(std::string_view p_fileName, std::string &r_error);
 
-	// Found by view, so measuring a label in a steady frame makes no key string.
-	std::map<std::tuple<std::string, int, int>, backend::Font *, std::less<>> fonts_;
+	using Key = std::tuple<std::string, int, int>;
+	using KeyView = std::tuple<std::string_view, int, int>;
+	// Keys are compared as views, so that measuring a label in a steady frame makes no string.
+	struct KeyLess {
+		using is_transparent = void;
+		static KeyView view(const Key &p_key) { return {std::get<0>(p_key), std::get<1>(p_key), std::get<2>(p_key)}; }
+		static KeyView view(const KeyView &p_key) { return p_key; }
+		template <typename A, typename B> bool operator()(const A &p_a, const B &p_b) const { return view(p_a) < view(p_b); }
+	};
+
+	std::map<Key, backend::Font *, KeyLess> fonts_;
 	std::map<std::string, std::shared_ptr<const std::string>, std::less<>> files_;
 	std::set<std::string, std::less<>> reported_;
 };
