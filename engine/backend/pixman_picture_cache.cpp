@@ -9,6 +9,7 @@ namespace {
 constexpr size_t kBudgetBytes = size_t(96) << 20;
 constexpr uint64_t kUnusedFrames = 180;
 constexpr int kMaxSide = 4096;
+static_assert(kMaxSide <= 32767, "pixel runs count pixels in 16 bits");
 
 int32_t quantise(float p_value, float p_steps) { return int32_t(std::lround(double(p_value) * double(p_steps))); }
 
@@ -115,11 +116,15 @@ void PictureCache::freePicture(Picture &r_picture) {
 		pixman_image_unref(r_picture.image);
 	}
 	std::free(r_picture.pixels);
+	std::free(r_picture.runs);
 	r_picture = {};
 }
 
 PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture) {
 	p_picture.lastUsed = frame_;
+	if (!p_picture.runs && (p_picture.runs = findRuns(p_picture.pixels, p_picture.width, p_picture.height))) {
+		p_picture.bytes += (size_t(p_picture.width) + size_t(p_picture.height)) * sizeof(PixelRun);
+	}
 	bytes_ += p_picture.bytes;
 	// What this frame has used stays (a caller may hold it), even beyond the budget.
 	while (bytes_ > kBudgetBytes && evictOldest()) {

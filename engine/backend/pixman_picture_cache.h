@@ -2,12 +2,15 @@
 // A picture is kept once per tint colour (its "base"), so that every draw is a premultiplied
 // composite; a transform that comes back frame after frame gets a copy of its own, resampled
 // once and then composited 1:1, which costs a fraction of resampling on every draw. Opacity is
-// never baked in, so a fade reuses the same copies. Copies unused for a few seconds, or beyond
-// the memory budget, are dropped. Finding a cached copy and noting a sighting allocate
-// nothing, so steady frames do not touch the heap. Owned by one PixmanRenderContext; backend only.
+// baked in only for particles, so a fade reuses the same copies. Every picture taken in gets
+// its runs (software_blit.h), for drawing it 1:1 without pixman. Copies unused for a few
+// seconds, or beyond the memory budget, are dropped. Finding a cached copy and noting a
+// sighting allocate nothing, so steady frames do not touch the heap. Owned by one
+// PixmanRenderContext; backend only.
 #pragma once
 
 #include "engine/math.h"
+#include "software_blit.h"
 
 #include <pixman.h>
 
@@ -35,6 +38,9 @@ public:
 		// each row drawn as a fill spanWidth wide, which writes the frame without reading a copy.
 		bool rowsOfColour = false;
 		int spanWidth = 0;
+		// Its rows' and columns' visible and opaque pixels; null when memory ran out, and
+		// then the picture is drawn through pixman.
+		PixelRun *runs = nullptr;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;
 	};
@@ -66,7 +72,8 @@ public:
 	// largest side or when memory runs out. p_transformable adds the transformed view.
 	static Picture makePicture(int p_width, int p_height, bool p_transformable);
 	static void freePicture(Picture &r_picture);
-	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it.
+	// Takes p_picture into the cache (dropping the oldest beyond the budget), finds its runs
+	// and returns it.
 	Picture *insert(const Key &p_key, Picture p_picture);
 	// Drops copies unused for a while; call once a frame.
 	void endFrame();

@@ -344,7 +344,11 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 	compose(p_into, false, p_base.transformed, mask, 0, 0, area);
 }
 
-void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity) {
+BlitTarget PixmanRenderContext::frameBits() const {
+	return {static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, width_, height_};
+}
+
+void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns) {
 	if (p_picture.rowsOfColour) {
 		const Box area{p_x, p_y, p_x + p_picture.spanWidth, p_y + p_picture.height};
 		beforeDraw(area, p_picture.opaque && p_opacity == 255);
@@ -353,9 +357,18 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 		}
 		return;
 	}
-	const Box area{p_x, p_y, p_x + p_picture.width, p_y + p_picture.height};
+	const bool across = p_quarterTurns % 2 != 0;
+	const Box area{p_x, p_y, p_x + (across ? p_picture.height : p_picture.width), p_y + (across ? p_picture.width : p_picture.height)};
 	const bool opaque = p_picture.opaque && p_opacity == 255;
+	const bool ownBlend = p_opacity == 255 && p_picture.runs;
+	if (!ownBlend && p_quarterTurns % 4 != 0) {
+		return;
+	}
 	beforeDraw(area, opaque);
+	if (ownBlend) {
+		blendOver(frameBits(), {p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns, area);
+		return;
+	}
 	compose(frame(), opaque, p_picture.image, opacityMask(p_opacity), -p_x, -p_y, area);
 }
 
@@ -394,7 +407,11 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		const bool opaque = picture->opaque && p_tint.a == 255;
 		if (sw > 0 && sh > 0) {
 			beforeDraw(area, opaque);
-			compose(frame(), opaque, picture->image, opacityMask(p_tint.a), sx - x, sy - y, area);
+			if (p_tint.a == 255 && picture->runs) {
+				blendOver(frameBits(), {picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0, area);
+			} else {
+				compose(frame(), opaque, picture->image, opacityMask(p_tint.a), sx - x, sy - y, area);
+			}
 		}
 		return;
 	}

@@ -1,11 +1,13 @@
 // PixmanRenderContext: the software renderer (headless pictures, and windows without a GPU).
-// Draws nodes with pixman into a 32-bit SDL surface, from premultiplied copies of the
-// pictures (PictureCache), and reproduces what SDL's blending shows: straight-alpha pictures,
-// the tint multiplied into their colours, the opacity as alpha, and SDL's placing of a
-// stretched picture (corner and size cut to whole pixels). A draw wholly outside the frame is
-// dropped before any copy is looked up or made. The clear that starts a frame waits for the
-// first draw and is skipped when that draw covers the frame opaquely. Steady frames allocate
-// nothing. The target surface belongs to the caller and must outlive its use here. Backend only.
+// Draws nodes into a 32-bit SDL surface from premultiplied copies of the pictures
+// (PictureCache): copies drawn 1:1 at full opacity are blended over their runs
+// (software_blit.h), everything else through pixman. It reproduces what SDL's blending shows:
+// straight-alpha pictures, the tint multiplied into their colours, the opacity as alpha, and
+// SDL's placing of a stretched picture (corner and size cut to whole pixels). A draw wholly
+// outside the frame is dropped before any copy is looked up or made. The clear that starts a
+// frame waits for the first draw and is skipped when that draw covers the frame opaquely.
+// Steady frames allocate nothing. The target surface belongs to the caller and must outlive
+// its use here. Backend only.
 #pragma once
 
 #include "engine/render_context.h"
@@ -48,10 +50,7 @@ public:
 	const PictureCache &pictures() const { return pictures_; }
 
 private:
-	// Pixels in a canvas, half-open.
-	struct Box {
-		int x0, y0, x1, y1;
-	};
+	using Box = PixelBox;
 	struct Canvas {
 		pixman_image_t *image;
 		int width;
@@ -68,7 +67,9 @@ private:
 	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft.
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
 			uint8_t p_opacity, bool p_onFrame);
-	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity);
+	// Draws p_picture 1:1 with its top-left at (p_x, p_y), turned by p_quarterTurns quarter
+	// turns clockwise (only where it has runs and is drawn at full opacity).
+	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0);
 	void fillBox(Box p_area, uint32_t p_premultiplied);
 	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area.
 	pixman_image_t *coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity);
@@ -78,6 +79,7 @@ private:
 	// Settles the frame's clear before the first draw, which covers p_area.
 	void beforeDraw(Box p_area, bool p_opaque);
 	Canvas frame() const { return {target_, width_, height_}; }
+	BlitTarget frameBits() const;
 
 	PictureCache pictures_;
 	SDL_Surface *surface_ = nullptr;

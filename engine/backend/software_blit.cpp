@@ -1,0 +1,314 @@
+#include "software_blit.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::backend {
+namespace {
+
+// One premultiplied pixel over another, as pixman rounds: d × (255 − sa) / 255 to nearest,
+// plus s, saturated.
+uint32_t overPixel(uint32_t p_source, uint32_t p_under) {
+	const uint32_t keep = 255 - (p_source >> 24);
+	uint32_t out = 0;
+	for (int shift = 0; shift < 32; shift += 8) {
+		const uint32_t t = ((p_under >> shift) & 0xFF) * keep + 0x80;
+		const uint32_t sum = ((p_source >> shift) & 0xFF) + ((t + (t >> 8)) >> 8);
+		out |= std::min<uint32_t>(sum, 255) << shift;
+	}
+	return out;
+}
+
+enum class Read { Forward, Backward, Strided };
+
+// The source pixel of destination pixel p_index.
+template <Read kRead>
+uint32_t sourceAt(const uint32_t *p_from, ptrdiff_t p_stride, int p_index) {
+	if constexpr (kRead == Read::Forward) {
+		return p_from[p_index];
+	} else if constexpr (kRead == Read::Backward) {
+		return p_from[-p_index];
+	} else {
+		return p_from[p_index * p_stride];
+	}
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, with the same arithmetic as pixman's SSE2 path (and so the same result).
+inline __m128i over4(__m128i p_source, __m128i p_under) {
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i half = _mm_set1_epi16(0x80), by257 = _mm_set1_epi16(0x101), full = _mm_set1_epi16(0xFF);
+	const __m128i sourceLow = _mm_unpacklo_epi8(p_source, zero), sourceHigh = _mm_unpackhi_epi8(p_source, zero);
+	const __m128i keepLow = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceLow, 0xFF), 0xFF), full);
+	const __m128i keepHigh = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceHigh, 0xFF), 0xFF), full);
+	__m128i low = _mm_unpacklo_epi8(p_under, zero), high = _mm_unpackhi_epi8(p_under, zero);
+	low = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(low, keepLow), half), by257);
+	high = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(high, keepHigh), half), by257);
+	return _mm_adds_epu8(p_source, _mm_packus_epi16(low, high));
+}
+
+template <Read kRead>
+inline __m128i sources4(const uint32_t *p_from, ptrdiff_t p_stride, int p_index) {
+	if constexpr (kRead == Read::Forward) {
+		return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_from + p_index));
+	} else if constexpr (kRead == Read::Backward) {
+		const __m128i reversed = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_from - p_index - 3));
+		return _mm_shuffle_epi32(reversed, _MM_SHUFFLE(0, 1, 2, 3));
+	} else {
+		const uint32_t *at = p_from + p_index * p_stride;
+		return _mm_setr_epi32(int(at[0]), int(at[p_stride]), int(at[2 * p_stride]), int(at[3 * p_stride]));
+	}
+}
+
+// Blends four pixels from p_index on; what shows nothing is skipped, what is opaque copied.
+template <Read kRead>
+inline void blend4(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_index) {
+	const __m128i source = sources4<kRead>(p_from, p_stride, p_index);
+	if (_mm_movemask_epi8(_mm_cmpeq_epi8(source, _mm_setzero_si128())) == 0xFFFF) {
+		return;
+	}
+	auto *to = reinterpret_cast<__m128i *>(p_to + p_index);
+	if ((_mm_movemask_epi8(_mm_cmpeq_epi8(source, _mm_set1_epi32(-1))) & 0x8888) == 0x8888) {
+		_mm_storeu_si128(to, source);
+	} else {
+		_mm_storeu_si128(to, over4(source, _mm_loadu_si128(to)));
+	}
+}
+#endif
+
+// The pixels a vector step leaves at the end of a row.
+template <Read kRead>
+inline void blendRest(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_index, int p_count) {
+	int i = p_index;
+#if defined(__SSE2__)
+	for (; i + 4 <= p_count; i += 4) {
+		blend4<kRead>(p_from, p_stride, p_to, i);
+	}
+#endif
+	for (; i < p_count; ++i) {
+		const uint32_t source = sourceAt<kRead>(p_from, p_stride, i);
+		if (source >> 24 == 0xFF) {
+			p_to[i] = source;
+		} else if (source != 0) {
+			p_to[i] = overPixel(source, p_to[i]);
+		}
+	}
+}
+
+// Blends p_count destination pixels from p_to on; pixel i's source is sourceAt(i).
+template <Read kRead>
+void blendRow(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
+	blendRest<kRead>(p_from, p_stride, p_to, 0, p_count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight pixels at once where the processor has AVX2 (nearly every desktop of the last ten
+// years): a rain's blending is bound by arithmetic, and this halves it.
+#define ZEST_WIDE_BLEND 1
+#define ZEST_AVX2 __attribute__((target("avx2")))
+
+ZEST_AVX2 inline __m256i over8(__m256i p_source, __m256i p_under) {
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i half = _mm256_set1_epi16(0x80), by257 = _mm256_set1_epi16(0x101), full = _mm256_set1_epi16(0xFF);
+	const __m256i sourceLow = _mm256_unpacklo_epi8(p_source, zero), sourceHigh = _mm256_unpackhi_epi8(p_source, zero);
+	const __m256i keepLow = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sourceLow, 0xFF), 0xFF), full);
+	const __m256i keepHigh = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sourceHigh, 0xFF), 0xFF), full);
+	__m256i low = _mm256_unpacklo_epi8(p_under, zero), high = _mm256_unpackhi_epi8(p_under, zero);
+	low = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(low, keepLow), half), by257);
+	high = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(high, keepHigh), half), by257);
+	return _mm256_adds_epu8(p_source, _mm256_packus_epi16(low, high));
+}
+
+template <Read kRead>
+ZEST_AVX2 inline __m256i sources8(const uint32_t *p_from, ptrdiff_t p_stride, int p_index) {
+	if constexpr (kRead == Read::Forward) {
+		return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p_from + p_index));
+	} else if constexpr (kRead == Read::Backward) {
+		const __m256i reversed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p_from - p_index - 7));
+		return _mm256_permutevar8x32_epi32(reversed, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+	} else {
+		const uint32_t *at = p_from + p_index * p_stride;
+		return _mm256_setr_epi32(int(at[0]), int(at[p_stride]), int(at[2 * p_stride]), int(at[3 * p_stride]), int(at[4 * p_stride]),
+				int(at[5 * p_stride]), int(at[6 * p_stride]), int(at[7 * p_stride]));
+	}
+}
+
+// Eight source pixels onto p_to; what shows nothing is skipped, what is opaque copied.
+ZEST_AVX2 inline void blend8(__m256i p_source, uint32_t *p_to) {
+	if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(p_source, _mm256_setzero_si256())) == -1) {
+		return;
+	}
+	auto *to = reinterpret_cast<__m256i *>(p_to);
+	if ((uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p_source, _mm256_set1_epi32(-1)))) & 0x88888888u) == 0x88888888u) {
+		_mm256_storeu_si256(to, p_source);
+	} else {
+		_mm256_storeu_si256(to, over8(p_source, _mm256_loadu_si256(to)));
+	}
+}
+
+template <Read kRead>
+ZEST_AVX2 void blendRowWide(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
+	int i = 0;
+	for (; i + 8 <= p_count; i += 8) {
+		blend8(sources8<kRead>(p_from, p_stride, i), p_to + i);
+	}
+	blendRest<kRead>(p_from, p_stride, p_to, i, p_count);
+}
+
+const bool wideBlend = [] {
+	__builtin_cpu_init();
+	return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+template <Read kRead>
+void blendSpan(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
+#if defined(ZEST_WIDE_BLEND)
+	if (wideBlend) {
+		blendRowWide<kRead>(p_from, p_stride, p_to, p_count);
+		return;
+	}
+#endif
+	blendRow<kRead>(p_from, p_stride, p_to, p_count);
+}
+
+// Row j of a picture turned by p_turns quarter turns: turned pixel i is from[i * stride]
+// (from[-i] when stride is -1), and [first, end) holds its visible pixels. Turned pixel
+// (i, j) is source (i, j), (j, h-1-i), (w-1-i, h-1-j) or (w-1-j, i).
+struct TurnedRow {
+	const uint32_t *from;
+	ptrdiff_t stride;
+	int first;
+	int end;
+};
+
+TurnedRow turnedRow(const BlitSource &p_source, int p_turns, int p_j) {
+	const int w = p_source.width, h = p_source.height;
+	const PixelRun *rows = p_source.runs, *columns = p_source.runs + h;
+	switch (p_turns) {
+		case 0:
+			return {p_source.pixels + ptrdiff_t(p_j) * w, 1, rows[p_j].first, rows[p_j].end};
+		case 1:
+			return {p_source.pixels + ptrdiff_t(h - 1) * w + p_j, -ptrdiff_t(w), h - columns[p_j].end, h - columns[p_j].first};
+		case 2:
+			return {p_source.pixels + ptrdiff_t(h - 1 - p_j) * w + (w - 1), -1, w - rows[h - 1 - p_j].end, w - rows[h - 1 - p_j].first};
+		default:
+			return {p_source.pixels + (w - 1 - p_j), ptrdiff_t(w), columns[w - 1 - p_j].first, columns[w - 1 - p_j].end};
+	}
+}
+
+} // namespace
+
+PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height) {
+	if (p_width <= 0 || p_height <= 0 || p_width > 32767 || p_height > 32767) {
+		return nullptr;
+	}
+	auto *runs = static_cast<PixelRun *>(std::calloc(size_t(p_width) + size_t(p_height), sizeof(PixelRun)));
+	if (!runs) {
+		return nullptr;
+	}
+	PixelRun *columns = runs + p_height;
+	for (int y = 0; y < p_height; ++y) {
+		const uint32_t *row = p_pixels + size_t(y) * size_t(p_width);
+		int first = 0, end = p_width;
+		while (first < end && row[first] == 0) {
+			++first;
+		}
+		while (end > first && row[end - 1] == 0) {
+			--end;
+		}
+		PixelRun &run = runs[y];
+		run.first = int16_t(first);
+		run.end = int16_t(end);
+		for (int x = first; x < end;) {
+			if (row[x] >> 24 != 0xFF) {
+				++x;
+				continue;
+			}
+			const int start = x;
+			while (x < end && row[x] >> 24 == 0xFF) {
+				++x;
+			}
+			if (x - start > run.opaqueEnd - run.opaqueFirst) {
+				run.opaqueFirst = int16_t(start);
+				run.opaqueEnd = int16_t(x);
+			}
+		}
+		for (int x = first; x < end; ++x) {
+			if (row[x] != 0) {
+				if (columns[x].end == 0) {
+					columns[x].first = int16_t(y);
+				}
+				columns[x].end = int16_t(y + 1);
+			}
+		}
+	}
+	return runs;
+}
+
+void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip) {
+	const int w = p_source.width, h = p_source.height;
+	const int turns = p_quarterTurns & 3;
+	const int turnedWidth = turns % 2 ? h : w, turnedHeight = turns % 2 ? w : h;
+	// The turned picture's own pixels that land inside the clip and the frame.
+	const int i0 = std::max({0, p_clip.x0 - p_x, -p_x});
+	const int i1 = std::min({turnedWidth, p_clip.x1 - p_x, p_into.width - p_x});
+	const int j0 = std::max({0, p_clip.y0 - p_y, -p_y});
+	const int j1 = std::min({turnedHeight, p_clip.y1 - p_y, p_into.height - p_y});
+	if (!p_source.pixels || !p_source.runs || i0 >= i1 || j0 >= j1) {
+		return;
+	}
+	auto rowOf = [&](int p_j) {
+		TurnedRow row = turnedRow(p_source, turns, p_j);
+		row.first = std::max(row.first, i0);
+		row.end = std::min(row.end, i1);
+		return row;
+	};
+	// Spans are grown to whole vectors where the clip leaves room: the pixels they take in
+	// are transparent, and blending them changes nothing, where a short end costs pixel by pixel.
+	auto whole = [](int p_count) { return (p_count + 7) / 8 * 8; };
+	auto into = [&](int p_j) { return p_into.pixels + ptrdiff_t(p_y + p_j) * p_into.stride + p_x; };
+	for (int j = j0; j < j1; ++j) {
+		const TurnedRow row = rowOf(j);
+		int first = row.first, end = row.end;
+		if (first >= end) {
+			continue;
+		}
+		uint32_t *to = into(j);
+		if (turns != 0) {
+			end = std::min(i1, first + whole(end - first));
+			first = std::max(i0, end - whole(end - first));
+			if (row.stride == -1) {
+				blendSpan<Read::Backward>(row.from - first, 0, to + first, end - first);
+			} else {
+				blendSpan<Read::Strided>(row.from + first * row.stride, row.stride, to + first, end - first);
+			}
+			continue;
+		}
+		// Upright: the opaque run is a plain copy.
+		const PixelRun &run = p_source.runs[j];
+		const int opaqueFirst = std::clamp(int(run.opaqueFirst), first, end);
+		const int opaqueEnd = std::clamp(int(run.opaqueEnd), opaqueFirst, end);
+		if (opaqueFirst == opaqueEnd) {
+			end = std::min(i1, first + whole(end - first));
+			first = std::max(i0, end - whole(end - first));
+			blendSpan<Read::Forward>(row.from + first, 0, to + first, end - first);
+			continue;
+		}
+		first = std::max(i0, opaqueFirst - whole(opaqueFirst - first));
+		end = std::min(i1, opaqueEnd + whole(end - opaqueEnd));
+		blendSpan<Read::Forward>(row.from + first, 0, to + first, opaqueFirst - first);
+		std::memcpy(to + opaqueFirst, row.from + opaqueFirst, size_t(opaqueEnd - opaqueFirst) * sizeof(uint32_t));
+		blendSpan<Read::Forward>(row.from + opaqueEnd, 0, to + opaqueEnd, end - opaqueEnd);
+	}
+}
+
+} // namespace engine::backend

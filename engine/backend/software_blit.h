@@ -1,0 +1,53 @@
+// Compositing of the software renderer's cached pictures 1:1 onto a 32-bit frame, without
+// pixman. A menu's rain is a hundred small half-transparent copies a frame; pixman would walk
+// each copy's transparent corners and set up a composite for it, where the picture's runs
+// (each row's visible extent and its longest opaque run, found once when it is cached) let
+// a row skip what shows nothing and copy what hides the frame. A copy can also be read in
+// quarter turns, so that one copy serves four turns of a particle. The pixels written are
+// exactly those of pixman's OVER. Backend only; stateless.
+#pragma once
+
+#include <cstdint>
+
+namespace engine::backend {
+
+// Pixels [first, end) of a row or column that are not fully transparent; for rows also the
+// longest run of opaque pixels among them, [opaqueFirst, opaqueEnd) (empty when none).
+struct PixelRun {
+	int16_t first = 0;
+	int16_t end = 0;
+	int16_t opaqueFirst = 0;
+	int16_t opaqueEnd = 0;
+};
+
+// Pixels in a canvas, half-open.
+struct PixelBox {
+	int x0, y0, x1, y1;
+};
+
+// Premultiplied 0xAARRGGBB pixels, p_stride pixels from one row to the next.
+struct BlitTarget {
+	uint32_t *pixels;
+	int stride;
+	int width;
+	int height;
+};
+
+// A premultiplied picture (rows packed) and its runs: p_height rows, then p_width columns.
+struct BlitSource {
+	const uint32_t *pixels;
+	int width;
+	int height;
+	const PixelRun *runs;
+};
+
+// The runs of a picture of at most 32767 pixels a side: p_height for its rows, then p_width
+// for its columns. Null when memory runs out; the caller frees them with std::free.
+PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height);
+
+// Composites p_source OVER p_into, turned by p_quarterTurns quarter turns clockwise on screen
+// (rows run down), with the turned picture's top-left pixel at (p_x, p_y); only pixels inside
+// p_clip and the frame are written.
+void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip);
+
+} // namespace engine::backend
