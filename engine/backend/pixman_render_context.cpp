@@ -467,7 +467,8 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 	}
 	// A quantised pre-turned copy per particle (4-pixel sizes, 10-degree turns) composites
 	// many times faster than resampling each one, and looks the same at the size and speed
-	// particles move.
+	// particles move. Particles are square, so a copy turned a quarter more is the same copy
+	// read turned: one copy serves four turns.
 	const float tw = float(p_texture.getWidth());
 	const float th = float(p_texture.getHeight());
 	if (tw <= 0 || th <= 0) {
@@ -491,23 +492,39 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 		}
 		const float step = 10.0f;
 		const float degrees = std::round(float(std::atan2(-along.y, along.x) * 180.0 / std::numbers::pi) / step) * step;
-		const float radians = degrees * float(std::numbers::pi / 180.0);
-		const float cosine = std::cos(radians), sine = std::sin(radians);
-		const float su = size / tw, sv = size / th;
-		// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
-		const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
-		// The particle's alpha is baked in, in 32 steps: a plain composite is faster than one
-		// through an opacity, and a rain draws many small ones.
+		// The alpha is baked in, in 32 steps: a plain composite is faster than one through an
+		// opacity, and a rain draws many small ones.
 		const uint8_t alpha = uint8_t(std::min(255, (quad[0].color.a + 4) / 8 * 8));
-		const Picture *cached = copy(p_texture, source, map, {quad[0].color.r, quad[0].color.g, quad[0].color.b}, true, alpha);
+		const Color3B tint{quad[0].color.r, quad[0].color.g, quad[0].color.b};
+		// The copy is made at the turn left over after whole quarters, and read turned.
+		const float quarters = std::floor(degrees / 90);
+		int quarterTurns = int(quarters) & 3;
+		float cosine = 0, sine = 0;
+		auto copyAt = [&](float p_degrees) {
+			const float radians = p_degrees * float(std::numbers::pi / 180.0);
+			cosine = std::cos(radians);
+			sine = std::sin(radians);
+			const float su = size / tw, sv = size / th;
+			// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
+			const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
+			return copy(p_texture, source, map, tint, true, alpha);
+		};
+		const Picture *cached = copyAt(degrees - 90 * quarters);
+		if (cached && quarterTurns != 0 && (cached->rowsOfColour || !cached->runs)) {
+			// A strip of one colour per row, or a copy without runs, is drawn upright only.
+			quarterTurns = 0;
+			cached = copyAt(degrees);
+		}
 		if (!cached) {
 			continue;
 		}
-		// The copy is placed by where the picture's top-left corner lands.
+		// Where the quad's centre lies in the copy, upright, and then in the copy as turned.
 		const float half = size / 2;
-		const float left = centre.x - (cosine * half - sine * half);
-		const float top = screenY - (sine * half + cosine * half);
-		blit(*cached, nearest(left + cached->offsetX), nearest(top + cached->offsetY), 255);
+		const float x = cosine * half - sine * half - cached->offsetX;
+		const float y = sine * half + cosine * half - cached->offsetY;
+		const float w = float(cached->width), h = float(cached->height);
+		const float turnedX[4] = {x, h - y, w - x, y}, turnedY[4] = {y, x, h - y, w - x};
+		blit(*cached, nearest(centre.x - turnedX[quarterTurns]), nearest(screenY - turnedY[quarterTurns]), 255, quarterTurns);
 	}
 }
 
