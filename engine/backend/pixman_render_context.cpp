@@ -3,6 +3,7 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -30,6 +31,14 @@ uint32_t withOpacity(uint32_t p_pixel, uint8_t p_opacity) {
 		out |= (((p_pixel >> shift) & 0xFF) * p_opacity + 127) / 255 << shift;
 	}
 	return out;
+}
+
+// The box that a source of p_width × p_height lands in under p_map (screen pixels per source
+// pixel, y down), relative to where its top-left corner lands: {minX, minY, maxX, maxY}.
+std::array<float, 4> landing(const float p_map[4], float p_width, float p_height) {
+	const float xs[4] = {0, p_map[0] * p_width, p_map[1] * p_height, p_map[0] * p_width + p_map[1] * p_height};
+	const float ys[4] = {0, p_map[2] * p_width, p_map[3] * p_height, p_map[2] * p_width + p_map[3] * p_height};
+	return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
 }
 
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
@@ -249,11 +258,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	if (!from) {
 		return nullptr;
 	}
-	const float w = p_source.size.width, h = p_source.size.height;
-	const float xs[4] = {0, p_map[0] * w, p_map[1] * h, p_map[0] * w + p_map[1] * h};
-	const float ys[4] = {0, p_map[2] * w, p_map[3] * h, p_map[2] * w + p_map[3] * h};
-	const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
-	const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+	const auto [minX, minY, maxX, maxY] = landing(p_map, p_source.size.width, p_source.size.height);
 	const bool square = (std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon) ||
 			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
 	const int width = square ? cut(maxX - minX) : int(std::ceil(maxX - minX - 1e-3f));
@@ -496,35 +501,50 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 		// opacity, and a rain draws many small ones.
 		const uint8_t alpha = uint8_t(std::min(255, (quad[0].color.a + 4) / 8 * 8));
 		const Color3B tint{quad[0].color.r, quad[0].color.g, quad[0].color.b};
+		// A copy at p_degrees (its map in r_map): where the quad's centre lies in it, and where
+		// it is drawn (by where the picture's top-left corner lands).
+		struct Placed {
+			float centreX, centreY;
+			int x, y;
+		};
+		const float half = size / 2;
+		auto placed = [&](float p_degrees, float r_map[4]) {
+			const float radians = p_degrees * float(std::numbers::pi / 180.0);
+			const float cosine = std::cos(radians), sine = std::sin(radians);
+			// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
+			const float su = size / tw, sv = size / th;
+			r_map[0] = cosine * su, r_map[1] = -sine * sv, r_map[2] = sine * su, r_map[3] = cosine * sv;
+			const auto [minX, minY, maxX, maxY] = landing(r_map, tw, th);
+			const float left = centre.x - (cosine * half - sine * half), top = screenY - (sine * half + cosine * half);
+			return Placed{centre.x - left - minX, screenY - top - minY, nearest(left + minX), nearest(top + minY)};
+		};
+		float map[4];
+		const Placed whole = placed(degrees, map);
 		// The copy is made at the turn left over after whole quarters, and read turned.
 		const float quarters = std::floor(degrees / 90);
 		int quarterTurns = int(quarters) & 3;
-		float cosine = 0, sine = 0;
-		auto copyAt = [&](float p_degrees) {
-			const float radians = p_degrees * float(std::numbers::pi / 180.0);
-			cosine = std::cos(radians);
-			sine = std::sin(radians);
-			const float su = size / tw, sv = size / th;
-			// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
-			const float map[4] = {cosine * su, -sine * sv, sine * su, cosine * sv};
-			return copy(p_texture, source, map, tint, true, alpha);
-		};
-		const Picture *cached = copyAt(degrees - 90 * quarters);
+		float leftOver[4];
+		const Placed part = quarterTurns == 0 ? whole : placed(degrees - 90 * quarters, leftOver);
+		const Picture *cached = copy(p_texture, source, quarterTurns == 0 ? map : leftOver, tint, true, alpha);
 		if (cached && quarterTurns != 0 && (cached->rowsOfColour || !cached->runs)) {
 			// A strip of one colour per row, or a copy without runs, is drawn upright only.
 			quarterTurns = 0;
-			cached = copyAt(degrees);
+			cached = copy(p_texture, source, map, tint, true, alpha);
 		}
 		if (!cached) {
 			continue;
 		}
-		// Where the quad's centre lies in the copy, upright, and then in the copy as turned.
-		const float half = size / 2;
-		const float x = cosine * half - sine * half - cached->offsetX;
-		const float y = sine * half + cosine * half - cached->offsetY;
-		const float w = float(cached->width), h = float(cached->height);
+		if (quarterTurns == 0) {
+			blit(*cached, whole.x, whole.y, 255);
+			continue;
+		}
+		// Drawn where the copy at the whole turn would be (as SDL's renderer draws its own),
+		// moved by the whole pixels between the two copies' centres: the turned copy's pixels
+		// sit up to a pixel off the other's, and this keeps the two within half a pixel.
+		const float w = float(cached->width), h = float(cached->height), x = part.centreX, y = part.centreY;
 		const float turnedX[4] = {x, h - y, w - x, y}, turnedY[4] = {y, x, h - y, w - x};
-		blit(*cached, nearest(centre.x - turnedX[quarterTurns]), nearest(screenY - turnedY[quarterTurns]), 255, quarterTurns);
+		blit(*cached, whole.x + nearest(whole.centreX - turnedX[quarterTurns]), whole.y + nearest(whole.centreY - turnedY[quarterTurns]),
+				255, quarterTurns);
 	}
 }
 
