@@ -64,8 +64,27 @@ PictureCache::Picture *PictureCache::find(const Key &p_key) {
 	if (found == pictures_.end()) {
 		return nullptr;
 	}
-	found->second.lastUsed = frame_;
-	return &found->second;
+	Picture &picture = found->second;
+	picture.lastUsed = frame_;
+	// Runs are found the second frame a picture is drawn, not the one that made it (where
+	// a pop-up's new pictures already cost a frame of their own); the first frame draws it
+	// through pixman.
+	if (!picture.runs && !picture.runsTried && picture.made < frame_) {
+		attachRuns(picture, false);
+	}
+	return &picture;
+}
+
+void PictureCache::attachRuns(Picture &r_picture, bool p_columns) {
+	r_picture.runsTried = true;
+	r_picture.runs = r_picture.opaque ? opaqueRuns(r_picture.width, r_picture.height)
+	                                  : findRuns(r_picture.pixels, r_picture.width, r_picture.height, p_columns);
+	if (r_picture.runs) {
+		const size_t bytes = (size_t(r_picture.width) + size_t(r_picture.height)) * sizeof(PixelRun);
+		r_picture.bytes += bytes;
+		bytes_ += bytes;
+		r_picture.turnable = p_columns || r_picture.opaque;
+	}
 }
 
 bool PictureCache::seenLastFrame(const Key &p_key) {
@@ -120,12 +139,13 @@ void PictureCache::freePicture(Picture &r_picture) {
 	r_picture = {};
 }
 
-PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture) {
-	p_picture.lastUsed = frame_;
-	if (!p_picture.runs && (p_picture.runs = findRuns(p_picture.pixels, p_picture.width, p_picture.height))) {
-		p_picture.bytes += (size_t(p_picture.width) + size_t(p_picture.height)) * sizeof(PixelRun);
-	}
+PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture, bool p_turnable) {
+	p_picture.lastUsed = p_picture.made = frame_;
 	bytes_ += p_picture.bytes;
+	if (p_turnable && !p_picture.runs) {
+		// Needed at once: a turned picture has no way through pixman.
+		attachRuns(p_picture, true);
+	}
 	// What this frame has used stays (a caller may hold it), even beyond the budget.
 	while (bytes_ > kBudgetBytes && evictOldest()) {
 	}

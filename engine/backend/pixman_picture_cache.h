@@ -2,11 +2,11 @@
 // A picture is kept once per tint colour (its "base"), so that every draw is a premultiplied
 // composite; a transform that comes back frame after frame gets a copy of its own, resampled
 // once and then composited 1:1, which costs a fraction of resampling on every draw. Opacity is
-// baked in only for particles, so a fade reuses the same copies. Every picture taken in gets
-// its runs (software_blit.h), for drawing it 1:1 without pixman. Copies unused for a few
-// seconds, or beyond the memory budget, are dropped. Finding a cached copy and noting a
-// sighting allocate nothing, so steady frames do not touch the heap. Owned by one
-// PixmanRenderContext; backend only.
+// baked in only for particles, so a fade reuses the same copies. A picture drawn on a second
+// frame gets its runs (software_blit.h), for drawing it 1:1 without pixman. Copies unused for
+// a few seconds, or beyond the memory budget, are dropped. Finding a cached copy (once it has
+// its runs) and noting a sighting allocate nothing, so steady frames do not touch the heap.
+// Owned by one PixmanRenderContext; backend only.
 #pragma once
 
 #include "engine/math.h"
@@ -38,9 +38,13 @@ public:
 		// each row drawn as a fill spanWidth wide, which writes the frame without reading a copy.
 		bool rowsOfColour = false;
 		int spanWidth = 0;
-		// Its rows' and columns' visible and opaque pixels; null when memory ran out, and
-		// then the picture is drawn through pixman.
+		// Its rows' (and, when turnable, its columns') visible and opaque pixels; null until
+		// found (or when memory ran out), and then the picture is drawn through pixman.
 		PixelRun *runs = nullptr;
+		bool runsTried = false;
+		// It may be read in quarter turns (particles' copies).
+		bool turnable = false;
+		uint64_t made = 0;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;
 	};
@@ -62,7 +66,8 @@ public:
 	PictureCache(const PictureCache &) = delete;
 	PictureCache &operator=(const PictureCache &) = delete;
 
-	// The picture for p_key, marked as used this frame; null when there is none.
+	// The picture for p_key, marked as used this frame (with its runs from its second frame
+	// on); null when there is none.
 	Picture *find(const Key &p_key);
 	// Notes that p_key (not cached) was wanted this frame; true when it was wanted on the
 	// previous frame too, so that a copy is worth making. Sightings share a fixed table and
@@ -72,9 +77,9 @@ public:
 	// largest side or when memory runs out. p_transformable adds the transformed view.
 	static Picture makePicture(int p_width, int p_height, bool p_transformable);
 	static void freePicture(Picture &r_picture);
-	// Takes p_picture into the cache (dropping the oldest beyond the budget), finds its runs
-	// and returns it.
-	Picture *insert(const Key &p_key, Picture p_picture);
+	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
+	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.
+	Picture *insert(const Key &p_key, Picture p_picture, bool p_turnable = false);
 	// Drops copies unused for a while; call once a frame.
 	void endFrame();
 	void clear();
@@ -90,6 +95,7 @@ private:
 		uint64_t frame = 0;
 	};
 	bool evictOldest();
+	void attachRuns(Picture &r_picture, bool p_columns);
 
 	std::unordered_map<Key, Picture, KeyHash> pictures_;
 	std::array<Sighting, 1024> sightings_{};

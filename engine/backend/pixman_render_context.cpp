@@ -243,7 +243,7 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 }
 
 const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const Rect &p_source, const float p_map[4],
-		Color3B p_tint, bool p_immediate, uint8_t p_bakedOpacity) {
+		Color3B p_tint, bool p_immediate, uint8_t p_bakedOpacity, bool p_turnable) {
 	PictureCache::Key key = PictureCache::copyKey(p_texture.getId(), p_source, p_map, p_tint);
 	key.tint |= uint32_t(255 - p_bakedOpacity) << 24;
 	if (Picture *found = pictures_.find(key)) {
@@ -280,7 +280,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	picture.spanWidth = width;
 	picture.offsetX = minX;
 	picture.offsetY = minY;
-	return pictures_.insert(key, picture);
+	return pictures_.insert(key, picture, p_turnable);
 }
 
 void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4],
@@ -366,7 +366,7 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 	const Box area{p_x, p_y, p_x + (across ? p_picture.height : p_picture.width), p_y + (across ? p_picture.width : p_picture.height)};
 	const bool opaque = p_picture.opaque && p_opacity == 255;
 	const bool ownBlend = p_opacity == 255 && p_picture.runs;
-	if (!ownBlend && p_quarterTurns % 4 != 0) {
+	if (p_quarterTurns % 4 != 0 && !(ownBlend && p_picture.turnable)) {
 		return;
 	}
 	beforeDraw(area, opaque);
@@ -525,11 +525,11 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 		int quarterTurns = int(quarters) & 3;
 		float leftOver[4];
 		const Placed part = quarterTurns == 0 ? whole : placed(degrees - 90 * quarters, leftOver);
-		const Picture *cached = copy(p_texture, source, quarterTurns == 0 ? map : leftOver, tint, true, alpha);
-		if (cached && quarterTurns != 0 && (cached->rowsOfColour || !cached->runs)) {
-			// A strip of one colour per row, or a copy without runs, is drawn upright only.
+		const Picture *cached = copy(p_texture, source, quarterTurns == 0 ? map : leftOver, tint, true, alpha, true);
+		if (cached && quarterTurns != 0 && (cached->rowsOfColour || !cached->turnable)) {
+			// A strip of one colour per row, or a copy made for another draw, is drawn upright only.
 			quarterTurns = 0;
-			cached = copy(p_texture, source, map, tint, true, alpha);
+			cached = copy(p_texture, source, map, tint, true, alpha, true);
 		}
 		if (!cached) {
 			continue;

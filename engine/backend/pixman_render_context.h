@@ -59,8 +59,10 @@ private:
 	using Picture = PictureCache::Picture;
 
 	const Picture *base(Texture &p_texture, Color3B p_tint);
+	// The cached copy of p_source under p_map (made now when p_immediate, else once seen on two
+	// frames running); p_turnable ones may be drawn in quarter turns.
 	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate,
-			uint8_t p_bakedOpacity = 255);
+			uint8_t p_bakedOpacity = 255, bool p_turnable = false);
 	// Draws a turned picture from a copy at a quantised turn and scale; false when the map is not one.
 	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
 			uint8_t p_opacity);
@@ -68,7 +70,7 @@ private:
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
 			uint8_t p_opacity, bool p_onFrame);
 	// Draws p_picture 1:1 with its top-left at (p_x, p_y), turned by p_quarterTurns quarter
-	// turns clockwise (only where it has runs and is drawn at full opacity).
+	// turns clockwise (only a turnable picture, at full opacity).
 	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0);
 	void fillBox(Box p_area, uint32_t p_premultiplied);
 	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area.

@@ -84,7 +84,8 @@ inline void blend4(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, i
 }
 #endif
 
-// The pixels a vector step leaves at the end of a row.
+// Blends destination pixels [p_index, p_count) from p_to on, pixel i's source being
+// sourceAt(i): four at a time, and the last few one by one.
 template <Read kRead>
 inline void blendRest(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_index, int p_count) {
 	int i = p_index;
@@ -103,15 +104,9 @@ inline void blendRest(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to
 	}
 }
 
-// Blends p_count destination pixels from p_to on; pixel i's source is sourceAt(i).
-template <Read kRead>
-void blendRow(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
-	blendRest<kRead>(p_from, p_stride, p_to, 0, p_count);
-}
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Eight pixels at once where the processor has AVX2 (nearly every desktop of the last ten
-// years): a rain's blending is bound by arithmetic, and this halves it.
+// years): a menu's rain blends a hundred thousand pixels a frame.
 #define ZEST_WIDE_BLEND 1
 #define ZEST_AVX2 __attribute__((target("avx2")))
 
@@ -169,6 +164,7 @@ const bool wideBlend = [] {
 }();
 #endif
 
+// Blends p_count destination pixels from p_to on; pixel i's source is sourceAt(i).
 template <Read kRead>
 void blendSpan(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
 #if defined(ZEST_WIDE_BLEND)
@@ -177,7 +173,7 @@ void blendSpan(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p
 		return;
 	}
 #endif
-	blendRow<kRead>(p_from, p_stride, p_to, p_count);
+	blendRest<kRead>(p_from, p_stride, p_to, 0, p_count);
 }
 
 // Row j of a picture turned by p_turns quarter turns: turned pixel i is from[i * stride]
@@ -205,22 +201,62 @@ TurnedRow turnedRow(const BlitSource &p_source, int p_turns, int p_j) {
 	}
 }
 
-} // namespace
-
-PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height) {
+PixelRun *newRuns(int p_width, int p_height) {
 	if (p_width <= 0 || p_height <= 0 || p_width > 32767 || p_height > 32767) {
 		return nullptr;
 	}
-	auto *runs = static_cast<PixelRun *>(std::calloc(size_t(p_width) + size_t(p_height), sizeof(PixelRun)));
+	return static_cast<PixelRun *>(std::calloc(size_t(p_width) + size_t(p_height), sizeof(PixelRun)));
+}
+
+} // namespace
+
+PixelRun *opaqueRuns(int p_width, int p_height) {
+	PixelRun *runs = newRuns(p_width, p_height);
+	if (runs) {
+		std::fill(runs, runs + p_height, PixelRun{0, int16_t(p_width), 0, int16_t(p_width)});
+		std::fill(runs + p_height, runs + p_height + p_width, PixelRun{0, int16_t(p_height), 0, 0});
+	}
+	return runs;
+}
+
+PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_columns) {
+	PixelRun *runs = newRuns(p_width, p_height);
 	if (!runs) {
 		return nullptr;
 	}
+	// Eight pixels at a time where they can be: a picture as large as the frame is scanned
+	// in a fraction of the time it took to make.
+	auto opaque = [](uint32_t p_pixel) { return p_pixel >> 24 == 0xFF; };
+	auto eightClear = [](const uint32_t *p_at) {
+#if defined(__SSE2__)
+		const __m128i any = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_at)),
+				_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_at + 4)));
+		return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+		return (p_at[0] | p_at[1] | p_at[2] | p_at[3] | p_at[4] | p_at[5] | p_at[6] | p_at[7]) == 0;
+#endif
+	};
+	auto eightOpaque = [](const uint32_t *p_at) {
+#if defined(__SSE2__)
+		const __m128i all = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_at)),
+				_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_at + 4)));
+		return (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi32(-1))) & 0x8888) == 0x8888;
+#else
+		return (p_at[0] & p_at[1] & p_at[2] & p_at[3] & p_at[4] & p_at[5] & p_at[6] & p_at[7]) >> 24 == 0xFF;
+#endif
+	};
 	PixelRun *columns = runs + p_height;
 	for (int y = 0; y < p_height; ++y) {
 		const uint32_t *row = p_pixels + size_t(y) * size_t(p_width);
 		int first = 0, end = p_width;
+		while (first + 8 <= end && eightClear(row + first)) {
+			first += 8;
+		}
 		while (first < end && row[first] == 0) {
 			++first;
+		}
+		while (end - 8 >= first && eightClear(row + end - 8)) {
+			end -= 8;
 		}
 		while (end > first && row[end - 1] == 0) {
 			--end;
@@ -228,19 +264,28 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height) {
 		PixelRun &run = runs[y];
 		run.first = int16_t(first);
 		run.end = int16_t(end);
-		for (int x = first; x < end;) {
-			if (row[x] >> 24 != 0xFF) {
-				++x;
-				continue;
+		// The opaque run through the middle of what shows: the inside of a button, a strip,
+		// a panel.
+		const int middle = first + (end - first) / 2;
+		if (first < end && opaque(row[middle])) {
+			int from = middle, to = middle + 1;
+			while (from - 8 >= first && eightOpaque(row + from - 8)) {
+				from -= 8;
 			}
-			const int start = x;
-			while (x < end && row[x] >> 24 == 0xFF) {
-				++x;
+			while (from > first && opaque(row[from - 1])) {
+				--from;
 			}
-			if (x - start > run.opaqueEnd - run.opaqueFirst) {
-				run.opaqueFirst = int16_t(start);
-				run.opaqueEnd = int16_t(x);
+			while (to + 8 <= end && eightOpaque(row + to)) {
+				to += 8;
 			}
+			while (to < end && opaque(row[to])) {
+				++to;
+			}
+			run.opaqueFirst = int16_t(from);
+			run.opaqueEnd = int16_t(to);
+		}
+		if (!p_columns) {
+			continue;
 		}
 		for (int x = first; x < end; ++x) {
 			if (row[x] != 0) {

@@ -1,7 +1,7 @@
 // Compositing of the software renderer's cached pictures 1:1 onto a 32-bit frame, without
 // pixman. A menu's rain is a hundred small half-transparent copies a frame; pixman would walk
 // each copy's transparent corners and set up a composite for it, where the picture's runs
-// (each row's visible extent and its longest opaque run, found once when it is cached) let
+// (each row's visible extent and the opaque run through its middle, found once it is cached) let
 // a row skip what shows nothing and copy what hides the frame. A copy can also be read in
 // quarter turns, so that one copy serves four turns of a particle. The pixels written are
 // exactly those of pixman's OVER. Backend only; stateless.
@@ -12,7 +12,8 @@
 namespace engine::backend {
 
 // Pixels [first, end) of a row or column that are not fully transparent; for rows also the
-// longest run of opaque pixels among them, [opaqueFirst, opaqueEnd) (empty when none).
+// run of opaque pixels through the middle of them, [opaqueFirst, opaqueEnd) (empty when the
+// middle pixel is not opaque).
 struct PixelRun {
 	int16_t first = 0;
 	int16_t end = 0;
@@ -42,12 +43,15 @@ struct BlitSource {
 };
 
 // The runs of a picture of at most 32767 pixels a side: p_height for its rows, then p_width
-// for its columns. Null when memory runs out; the caller frees them with std::free.
-PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height);
+// for its columns, which are found only when p_columns (a picture read in quarter turns) and
+// are empty otherwise. Null when memory runs out; the caller frees them with std::free.
+PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_columns);
+// The same for a picture known to be opaque everywhere, without reading it.
+PixelRun *opaqueRuns(int p_width, int p_height);
 
 // Composites p_source OVER p_into, turned by p_quarterTurns quarter turns clockwise on screen
-// (rows run down), with the turned picture's top-left pixel at (p_x, p_y); only pixels inside
-// p_clip and the frame are written.
+// (rows run down; an odd number needs the columns' runs), with the turned picture's top-left
+// pixel at (p_x, p_y); only pixels inside p_clip and the frame are written.
 void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip);
 
 } // namespace engine::backend

@@ -15,8 +15,8 @@ namespace {
 using namespace engine::backend;
 
 // A premultiplied picture with what cached pictures have: transparent margins, rows with an
-// opaque middle, soft edges, a fully transparent row and column, and holes; p_blank columns
-// on the left show nothing.
+// opaque middle, soft edges, a fully transparent row and column (a quarter of the way in),
+// and holes; p_blank columns on the left show nothing.
 std::vector<uint32_t> makePicture(int p_width, int p_height, std::mt19937 &r_random, int p_blank = 0) {
 	std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height), 0);
 	for (int y = 1; y < p_height - 1; ++y) {
@@ -26,7 +26,7 @@ std::vector<uint32_t> makePicture(int p_width, int p_height, std::mt19937 &r_ran
 		const int left = p_blank + int(r_random() % uint32_t(p_width / 3 + 1));
 		const int right = p_width - int(r_random() % uint32_t(p_width / 3 + 1));
 		for (int x = left; x < right; ++x) {
-			if (x == p_width / 2 || r_random() % 13 == 0) {
+			if (x == p_width / 4 || r_random() % 13 == 0) {
 				continue;
 			}
 			const bool edge = x < left + 2 || x >= right - 2 || r_random() % 5 == 0;
@@ -77,7 +77,7 @@ TEST(SoftwareBlitTest, BlendsAsPixmanDoesAtEveryTurnAndClip) {
 	};
 	for (const Case &c : cases) {
 		const std::vector<uint32_t> picture = makePicture(c.width, c.height, random, c.blank);
-		PixelRun *runs = findRuns(picture.data(), c.width, c.height);
+		PixelRun *runs = findRuns(picture.data(), c.width, c.height, true);
 		ASSERT_NE(runs, nullptr);
 		for (int turns = 0; turns < 4; ++turns) {
 			std::vector<uint32_t> ours(size_t(kFrameWidth) * kFrameHeight);
@@ -115,7 +115,7 @@ TEST(SoftwareBlitTest, RunsHoldEveryVisiblePixelAndOnlyOpaqueOnesInTheOpaqueRun)
 	std::mt19937 random(11);
 	const int w = 45, h = 31;
 	const std::vector<uint32_t> picture = makePicture(w, h, random);
-	PixelRun *runs = findRuns(picture.data(), w, h);
+	PixelRun *runs = findRuns(picture.data(), w, h, true);
 	ASSERT_NE(runs, nullptr);
 	for (int y = 0; y < h; ++y) {
 		const PixelRun &row = runs[y];
@@ -133,8 +133,35 @@ TEST(SoftwareBlitTest, RunsHoldEveryVisiblePixelAndOnlyOpaqueOnesInTheOpaqueRun)
 												 picture[size_t(y) * w + size_t(row.end - 1)] != 0));
 	}
 	EXPECT_EQ(runs[h / 3].first, runs[h / 3].end) << "an empty row has no run";
-	EXPECT_EQ(runs[h + w / 2].first, runs[h + w / 2].end) << "an empty column has no run";
+	EXPECT_EQ(runs[h + w / 4].first, runs[h + w / 4].end) << "an empty column has no run";
+	// The opaque run is the whole of the opaque stretch through the middle of what shows.
+	int withRun = 0;
+	for (int y = 0; y < h; ++y) {
+		const PixelRun &row = runs[y];
+		const uint32_t *pixels = picture.data() + size_t(y) * w;
+		const bool middleOpaque = row.first < row.end && pixels[row.first + (row.end - row.first) / 2] >> 24 == 0xFF;
+		EXPECT_EQ(row.opaqueFirst < row.opaqueEnd, middleOpaque) << "row " << y;
+		if (middleOpaque) {
+			++withRun;
+			EXPECT_TRUE(row.opaqueFirst == row.first || pixels[row.opaqueFirst - 1] >> 24 != 0xFF) << "row " << y;
+			EXPECT_TRUE(row.opaqueEnd == row.end || pixels[row.opaqueEnd] >> 24 != 0xFF) << "row " << y;
+		}
+	}
+	EXPECT_GT(withRun, h / 2);
 	std::free(runs);
+
+	// An opaque picture's runs, known without reading it, are those found by reading it.
+	const std::vector<uint32_t> opaque(size_t(w) * h, 0xFF336699u);
+	PixelRun *found = findRuns(opaque.data(), w, h, true), *known = opaqueRuns(w, h);
+	ASSERT_TRUE(found && known);
+	for (int i = 0; i < w + h; ++i) {
+		EXPECT_TRUE(found[i].first == known[i].first && found[i].end == known[i].end) << i;
+		if (i < h) {
+			EXPECT_TRUE(found[i].opaqueFirst == known[i].opaqueFirst && found[i].opaqueEnd == known[i].opaqueEnd) << i;
+		}
+	}
+	std::free(found);
+	std::free(known);
 }
 
 } // namespace
