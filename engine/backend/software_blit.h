@@ -1,10 +1,10 @@
 // Compositing of the software renderer's cached pictures 1:1 onto a 32-bit frame, without
 // pixman. A menu's rain is a hundred small half-transparent copies a frame; pixman would walk
 // each copy's transparent corners and set up a composite for it, where the picture's runs
-// (each row's visible extent and the opaque run through its middle, found once it is cached) let
-// a row skip what shows nothing and copy what hides the frame. A copy can also be read in
-// quarter turns, so that one copy serves four turns of a particle. The pixels written are
-// exactly those of pixman's OVER. Backend only; stateless.
+// (each row's visible extent and the opaque run through its middle, found once for a cached
+// picture) let a row skip what shows nothing and copy what hides the frame. A copy can also
+// be read in quarter turns, so that one copy serves four turns of a particle. The pixels
+// written are exactly those of pixman's OVER. Backend only; stateless.
 #pragma once
 
 #include <cstdint>
