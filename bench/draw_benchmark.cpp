@@ -109,21 +109,24 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 	// With empty caches the first frame makes every premultiplied picture; the frames after it
 	// must not stall while copies of steady transforms are made.
 	std::vector<double> slowest;
+	int slowestFrame = 0;
 	for (int run = 0; run < 3; ++run) {
 		auto fresh = OffscreenCanvas::create(width, height, OffscreenCanvas::Renderer::Software);
 		double worst = 0;
 		for (int f = 0; f < frames.frameCount(); ++f) {
 			const auto start = std::chrono::steady_clock::now();
 			drawRecorded(frames, f, *fresh);
-			if (f > 0) {
-				worst = std::max(worst, secondsSince(start));
+			const double seconds = secondsSince(start);
+			if (f > 0 && seconds > worst) {
+				worst = seconds;
+				slowestFrame = f;
 			}
 		}
 		slowest.push_back(worst);
 	}
 
-	std::fprintf(stderr, "%s: frame %.3f ms, SDL's software renderer %.3f ms, memcpy %.3f ms (medians of %d rounds of %d frames)\n",
-			name.c_str(), ourFrame * 1e3, sdlFrame * 1e3, copy * 1e3, p_options.rounds, p_options.frames);
+	std::fprintf(stderr, "%s: frame %.3f ms, SDL's software renderer %.3f ms, memcpy %.3f ms (medians of %d rounds of %d frames); slowest after the first: frame %d of the last run\n",
+			name.c_str(), ourFrame * 1e3, sdlFrame * 1e3, copy * 1e3, p_options.rounds, p_options.frames, slowestFrame);
 	figure(name + ".frame_per_memcpy", ourFrame / copy, "", "<=", 8);
 	figure(name + ".frame_per_sdl_software", ourFrame / sdlFrame, "", "<=", 0.25);
 	figure(name + ".slowest_frame_after_first", median(slowest) * 1e3, "ms", "<=", 16.7);
