@@ -383,9 +383,8 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 			p_source.size.height <= 0) {
 		return;
 	}
-	const Vec2 corners[4] = {p_world.apply(p_local.origin), p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}),
-			p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y + p_local.size.height}),
-			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	Vec2 corners[4];
+	transformedCorners(p_local, p_world, corners);
 	if (!boundingBox(corners, 4).intersects(viewRect())) {
 		return;
 	}
@@ -582,8 +581,8 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 		return;
 	}
 	// Turned (rare; no layer of the game turns): the quad's coverage under the colour.
-	Vec2 corners[4] = {a, p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}), b,
-			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	Vec2 corners[4];
+	transformedCorners(p_local, p_world, corners);
 	for (Vec2 &corner : corners) {
 		corner.y = float(height_) - corner.y;
 	}

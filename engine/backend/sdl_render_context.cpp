@@ -65,8 +65,8 @@ void SdlRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Colo
 		return;
 	}
 	// Turned: two flat-coloured triangles (rare; no layer of the game turns).
-	const Vec2 corners[4] = {a, p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}), b,
-			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	Vec2 corners[4];
+	transformedCorners(p_local, p_world, corners);
 	const SDL_Color color{p_color.r, p_color.g, p_color.b, p_color.a};
 	SDL_Vertex quad[4];
 	for (int i = 0; i < 4; ++i) {
@@ -115,9 +115,8 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 	if (p_tint.a == 0 || p_local.size.width <= 0 || p_local.size.height <= 0) {
 		return;
 	}
-	const Vec2 corners[4] = {p_world.apply(p_local.origin), p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y}),
-			p_world.apply({p_local.origin.x + p_local.size.width, p_local.origin.y + p_local.size.height}),
-			p_world.apply({p_local.origin.x, p_local.origin.y + p_local.size.height})};
+	Vec2 corners[4];
+	transformedCorners(p_local, p_world, corners);
 	if (!boundingBox(corners, 4).intersects(viewRect())) {
 		return;
 	}

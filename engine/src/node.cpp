@@ -391,8 +391,8 @@ bool Node::isVisibleInTree() const {
 }
 
 Rect Node::worldBounds(const Affine &p_world) const {
-	const Vec2 corners[4] = {p_world.apply({0, 0}), p_world.apply({contentSize_.width, 0}),
-			p_world.apply({0, contentSize_.height}), p_world.apply({contentSize_.width, contentSize_.height})};
+	Vec2 corners[4];
+	transformedCorners({{0, 0}, contentSize_}, p_world, corners);
 	return boundingBox(corners, 4);
 }
 

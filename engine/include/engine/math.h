@@ -107,4 +107,15 @@ struct Affine {
 	bool invertible() const { return a * d - b * c != 0; }
 };
 
+// Where the corners of p_rect land under p_world, in the order bottom-left, bottom-right,
+// top-right, top-left (so consecutive corners share an edge).
+inline void transformedCorners(const Rect &p_rect, const Affine &p_world, Vec2 r_corners[4]) {
+	const float x0 = p_rect.origin.x, y0 = p_rect.origin.y;
+	const float x1 = x0 + p_rect.size.width, y1 = y0 + p_rect.size.height;
+	r_corners[0] = p_world.apply({x0, y0});
+	r_corners[1] = p_world.apply({x1, y0});
+	r_corners[2] = p_world.apply({x1, y1});
+	r_corners[3] = p_world.apply({x0, y1});
+}
+
 } // namespace engine
