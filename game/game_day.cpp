@@ -82,10 +82,7 @@ void GameScene::dayEnded() {
 	hidePopUps();
 	buttonColors();
 
-	textBuilder << "Day " << state.day << " Over";
-	dayOverLabel->setString(takeText());
-	textBuilder << (kSeasonDays - (long long)state.day) << " Days Left";
-	daysLeftLabel->setString(takeText());
+	writeDayOverTexts();
 	state.temperature = pickTemp();
 	hud.temperatureLabel->setString(temperatureText(state.temperature));
 
@@ -94,6 +91,13 @@ void GameScene::dayEnded() {
 	state.day = saturatingAdd(state.day, 1);
 	updateLabel();
 	saveEverything();
+}
+
+void GameScene::writeDayOverTexts() {
+	textBuilder << "Day " << state.day << " Over";
+	dayOverLabel->setString(textBuilder.take());
+	textBuilder << (kSeasonDays - (long long)state.day) << " Days Left";
+	daysLeftLabel->setString(textBuilder.take());
 }
 
 void GameScene::endSeason() {

@@ -30,31 +30,31 @@ void GameScene::updateLabel() {
 	const GameState &s = state;
 	hud.moneyLabel->setString(formatMoney(s.moneyCents));
 	textBuilder << s.numLemons;
-	hud.lemonsLabel->setString(takeText());
+	hud.lemonsLabel->setString(textBuilder.take());
 	textBuilder << s.numIce;
-	hud.iceLabel->setString(takeText());
+	hud.iceLabel->setString(textBuilder.take());
 	textBuilder << s.numSugar;
-	hud.sugarLabel->setString(takeText());
+	hud.sugarLabel->setString(textBuilder.take());
 	textBuilder << s.numCups;
-	hud.cupsLabel->setString(takeText());
+	hud.cupsLabel->setString(textBuilder.take());
 	// The stream's default format: whole numbers without a point, up to six digits.
 	textBuilder << double(s.reputation);
-	hud.reputationLabel->setString(takeText());
+	hud.reputationLabel->setString(textBuilder.take());
 	layOutReputation(hud, w);
 	hud.reputationBar->setPercent(s.reputation / 10);
 	textBuilder << s.numberOfIceHitsLeft;
-	iceArea.hitsLeftLabel->setString(takeText());
+	iceArea.hitsLeftLabel->setString(textBuilder.take());
 	const StockSpacing spacing{h / 40.0, 0};
 	layOutStock(hud, spacing);
 	priceLabel->setString(formatMoney(s.price));
 	textBuilder << "Lemons: " << s.recipeLemon;
-	recipeLemonLabel->setString(takeText());
+	recipeLemonLabel->setString(textBuilder.take());
 	textBuilder << "Sugar: " << s.recipeSugar;
-	recipeSugarLabel->setString(takeText());
+	recipeSugarLabel->setString(textBuilder.take());
 	textBuilder << "Ice: " << s.recipeIce;
-	recipeIceLabel->setString(takeText());
+	recipeIceLabel->setString(textBuilder.take());
 	textBuilder << "Day " << s.day;
-	dayLabel->setString(takeText());
+	dayLabel->setString(textBuilder.take());
 }
 
 void GameScene::buttonColors() {
@@ -84,7 +84,7 @@ void GameScene::buttonColors() {
 			column.daysLabel->setVisible(true);
 			button->setVisible(false);
 			textBuilder << column.days << " days left";
-			column.daysLabel->setString(takeText());
+			column.daysLabel->setString(textBuilder.take());
 		}
 	}
 }

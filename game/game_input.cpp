@@ -44,7 +44,7 @@ void GameScene::buttonBegan(Button &p_button) {
 		mineIce(p_button);
 	}
 	if (p_button.getTag() == 1) {
-		pickLemon(p_button);
+		pickLemon();
 	}
 	if (std::any_of(std::begin(kLemonNames), std::end(kLemonNames), [&](const char *p_lemon) { return name == p_lemon; })) {
 		// The tree keeps the picked lemon, hidden, until it is watered.

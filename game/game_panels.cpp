@@ -3,6 +3,8 @@
 #include "engine/sprite.h"
 #include "game_scene.h"
 #include "money_format.h"
+#include "ui/adopt.h"
+#include "ui/pop_up_panel.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
 
@@ -17,54 +19,33 @@ constexpr int kAdZ = 997;
 constexpr int kItemZ = 996;
 constexpr int kFountainZ = 995;
 constexpr int kLemonadeMenuZ = 994;
-constexpr int kOptionsZ = 993;
 constexpr int kDayOverZ = 992;
 
 float topEdge(Sprite &p_background) { return p_background.getPositionY() + p_background.getH() * 0.5f; }
 float bottomEdge(Sprite &p_background) { return p_background.getPositionY() - p_background.getH() * 0.5f; }
 
-template <typename T>
-T *add(Node &p_parent, const RefPtr<T> &p_node) {
-	p_parent.addChild(p_node);
-	return p_node.get();
-}
-
 Label *addCaption(Layer &p_panel, std::string_view p_text, const char *p_font, float p_size, float p_maxWidth, float p_x,
 		float p_y) {
 	RefPtr<Label> label = makeLabel(p_text, p_font, p_size, p_maxWidth);
 	label->setPosition(p_x, p_y);
-	return add(p_panel, label);
+	return adopt(p_panel, label);
 }
 
 Sprite *addPicture(Layer &p_panel, const char *p_picture, float p_fitWidth, float p_x, float p_y) {
 	RefPtr<Sprite> picture = Sprite::create(p_picture);
 	picture->setWAuto(p_fitWidth);
 	picture->setPosition(p_x, p_y);
-	return add(p_panel, picture);
+	return adopt(p_panel, picture);
 }
 
 } // namespace
 
 Sprite *GameScene::addPanel(Layer *&r_panel, const char *p_name, int p_z, float p_width, float p_y) {
-	RefPtr<Layer> panel = Layer::create();
-	panel->setName(p_name);
-	panel->setVisible(false);
-	addChild(panel, p_z);
-	r_panel = panel.get();
-	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
-	background->setWAuto(p_width);
-	background->setPosition(0.5f * w, p_y);
-	return add(*panel, background);
+	return addPopUpPanel(*this, r_panel, p_name, p_z, p_width, {0.5f * w, p_y});
 }
 
 Button *GameScene::addCloseButton(Layer &p_panel, Sprite &p_background, const char *p_name) {
-	RefPtr<Button> close = makeImageButton("Exit.png");
-	close->setWAuto(0.075f * w);
-	close->setPosition(p_background.getPositionX() + p_background.getW() * 0.5f - close->getW() * 0.75f,
-			p_background.getPositionY() + p_background.getH() * 0.5f - close->getH() * 0.75f);
-	close->setName(p_name);
-	close->addTouchEventListener(listener());
-	return add(p_panel, close);
+	return zest::addCloseButton(p_panel, p_background, w, p_name, listener());
 }
 
 Button *GameScene::addPriceButton(Layer &p_panel, Sprite &p_background, const char *p_title, const char *p_name,
@@ -74,7 +55,7 @@ Button *GameScene::addPriceButton(Layer &p_panel, Sprite &p_background, const ch
 	button->setPosition(p_x, p_y);
 	button->setName(p_name);
 	button->addTouchEventListener(listener());
-	return add(p_panel, button);
+	return adopt(p_panel, button);
 }
 
 void GameScene::buildPanels() {
@@ -117,7 +98,7 @@ void GameScene::buildPanels() {
 		Button *price = addPriceButton(*adPopUp, *background, column.price, column.name, titleSize, float(columnX[i]),
 				float(0.25 * H));
 		textBuilder << column.days << " days left";
-		Label *days = addCaption(*adPopUp, takeText(), kFontOtf, float(W / 20), float(0.5 * W), price->getPositionX(),
+		Label *days = addCaption(*adPopUp, textBuilder.take(), kFontOtf, float(W / 20), float(0.5 * W), price->getPositionX(),
 				price->getPositionY());
 		days->setName(column.daysName);
 		*column.daysLabel = days;
@@ -181,7 +162,7 @@ void GameScene::buildPanels() {
 	title->setPosition(title->getPositionX(), topEdge(*background) - title->getLineHeight() * 0.75f);
 	auto recipeRow = [&](const char *p_name, int p_value, Label &p_above) {
 		textBuilder << p_name << p_value;
-		Label *row = addCaption(*lemonadeMenuPopUp, takeText(), kFontTtf, float(W / 16), float(0.5 * W), float(0.4 * W),
+		Label *row = addCaption(*lemonadeMenuPopUp, textBuilder.take(), kFontTtf, float(W / 16), float(0.5 * W), float(0.4 * W),
 				p_above.getPositionY() - p_above.getLineHeight());
 		row->setAlignment(TextAlignment::Center);
 		return row;
@@ -198,7 +179,7 @@ void GameScene::buildPanels() {
 		button->setPosition(p_x, p_y);
 		button->setName(p_name);
 		button->addTouchEventListener(listener());
-		return add(*lemonadeMenuPopUp, button);
+		return adopt(*lemonadeMenuPopUp, button);
 	};
 	const float stepWidth = 0.07f * background->getW();
 	Button *minusLemons = stepButton("Minus.png", "minusLemons", stepWidth, 0, recipeLemonLabel->getPositionY());
@@ -229,9 +210,9 @@ void GameScene::buildPanels() {
 
 void GameScene::buildOptionsPanel() {
 	const double W = w;
-	Sprite *background = addPanel(optionsPopUp, "optionsPopUp", kOptionsZ, float(0.93 * W), 0.5f * h);
+	Sprite *background = addPanel(optionsPopUp, "optionsPopUp", kOptionsPopUpZ, float(0.93 * W), 0.5f * h);
 	textBuilder << "Day " << state.day;
-	dayLabel = addCaption(*optionsPopUp, takeText(), kFontTtf, float(W / 14), 0, float(0.5 * W), 0);
+	dayLabel = addCaption(*optionsPopUp, textBuilder.take(), kFontTtf, float(W / 14), 0, float(0.5 * W), 0);
 	dayLabel->setName("dayLabel");
 	applyYellowStyle(*dayLabel, 6);
 	dayLabel->setPosition(dayLabel->getPositionX(), topEdge(*background) - dayLabel->getLineHeight() * 0.8f);
@@ -241,14 +222,14 @@ void GameScene::buildOptionsPanel() {
 	home->setPosition(float(0.25 * W), dayLabel->getPositionY() - home->getH() * 0.8f);
 	home->setName("home");
 	home->addTouchEventListener(listener());
-	add(*optionsPopUp, home);
+	adopt(*optionsPopUp, home);
 
 	RefPtr<Button> volume = makeImageButton(applySoundSetting(MusicVolume::Always));
 	volume->setWAuto(float(0.25 * W));
 	volume->setPosition(float(0.75 * W), home->getPositionY());
 	volume->setName("volume");
 	volume->addTouchEventListener(listener());
-	volumeButton = add(*optionsPopUp, volume);
+	volumeButton = adopt(*optionsPopUp, volume);
 	addCloseButton(*optionsPopUp, *background, "exitOption");
 	popUps.push_back(optionsPopUp);
 }
@@ -256,16 +237,14 @@ void GameScene::buildOptionsPanel() {
 void GameScene::buildDayOverPanel() {
 	const double W = w;
 	dayOverBackground = addPanel(dayOverPopUp, "dayOverPopUp", kDayOverZ, float(0.6 * W), 0.65f * h);
-	textBuilder << "Day " << state.day << " Over";
-	dayOverLabel = addCaption(*dayOverPopUp, takeText(), kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W), 0);
+	dayOverLabel = addCaption(*dayOverPopUp, "", kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W), 0);
 	dayOverLabel->setName("dayOverLabel");
 	dayOverLabel->setPosition(dayOverLabel->getPositionX(),
 			topEdge(*dayOverBackground) - dayOverLabel->getLineHeight() * 0.75f);
-	textBuilder << (kSeasonDays - (long long)state.day) << " Days Left";
-	daysLeftLabel = addCaption(*dayOverPopUp, takeText(), kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W),
+	daysLeftLabel = addCaption(*dayOverPopUp, "", kFontTtf, float(W / 14), float(0.5 * W), float(0.5 * W),
 			dayOverLabel->getPositionY() - dayOverLabel->getLineHeight() * 0.9f);
-
 	daysLeftLabel->setName("daysLeftLabel");
+	writeDayOverTexts();
 	RefPtr<Button> proceed = makeTitledButton("Button2.png", "Continue", kFontTtf, float(W / 14));
 	proceed->setColor(kAffordableGreen);
 	proceed->setTitleColor(kAffordableGreen);
@@ -275,7 +254,7 @@ void GameScene::buildDayOverPanel() {
 	proceed->setPosition(float(0.5 * W), bottomEdge(*dayOverBackground) + proceed->getH() * 0.75f);
 	proceed->setName("continue");
 	proceed->addTouchEventListener(listener());
-	continueButton = add(*dayOverPopUp, proceed);
+	continueButton = adopt(*dayOverPopUp, proceed);
 }
 
 } // namespace zest

@@ -1,3 +1,5 @@
+// GameScene: making the screen, the HUD and the four play areas, the slide between areas, and
+// what automation dumps show of it.
 #include "game_scene.h"
 
 #include "app/utils.h"
@@ -13,6 +15,16 @@
 namespace zest {
 
 using namespace engine;
+
+namespace {
+
+struct TreeColumn {
+	float column; // fraction of the width
+	float ground; // fraction of the height a loaded tree stands above the bottom edge
+};
+constexpr TreeColumn kTreeColumns[3] = {{0.175f, 0.02f}, {0.5f, 0.01f}, {0.825f, 0.01f}};
+
+} // namespace
 
 bool newGame = false;
 
@@ -36,12 +48,6 @@ Button::Listener GameScene::listener() {
 	return [this](Button *p_button, TouchPhase p_phase) { buttonCallback(p_button, p_phase); };
 }
 
-std::string GameScene::takeText() {
-	std::string text = textBuilder.str();
-	textBuilder.str("");
-	return text;
-}
-
 bool GameScene::build() {
 	if (!initWithGradient(kSkyTop, kSkyBottom, kSkyDirection)) {
 		return false;
@@ -61,7 +67,7 @@ bool GameScene::build() {
 	}
 	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
 
-	quitPopUp = addQuitPopUp(*this, w, h, listener()).get();
+	quitPopUp = addQuitPopUp(*this, w, h, listener());
 	buildPanels();
 
 	TouchListener swallowAll;
@@ -117,20 +123,6 @@ void GameScene::buildHud() {
 	options.listener = listener();
 	hud = zest::buildHud(*hudLayer, w, h, values, options);
 }
-
-} // namespace zest
-
-namespace zest {
-
-namespace {
-
-struct TreeColumn {
-	float column; // fraction of the width
-	float ground; // fraction of the height a loaded tree stands above the bottom edge
-};
-constexpr TreeColumn kTreeColumns[3] = {{0.175f, 0.02f}, {0.5f, 0.01f}, {0.825f, 0.01f}};
-
-} // namespace
 
 void GameScene::buildStandLayer() {
 	standLayer = Layer::create();

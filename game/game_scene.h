@@ -25,9 +25,9 @@
 #include "game_state.h"
 #include "ui/hud.h"
 #include "ui/play_areas.h"
+#include "ui/text_builder.h"
 
 #include <array>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,18 +191,18 @@ private:
 	void pauseCustomers();
 	void resumeCustomers();
 	void endSeason();
+	// "Day N Over" and "M Days Left" for the day in state.
+	void writeDayOverTexts();
 	void mineIce(engine::Button &p_mountain);
-	void pickLemon(engine::Button &p_lemon);
+	void pickLemon();
 	void buttonBegan(engine::Button &p_button);
 	void buttonEnded(engine::Button &p_button);
 	void buttonEndedInPlay(const std::string &p_name);
-	// The text built so far in textBuilder; empties it.
-	std::string takeText();
 	engine::Button::Listener listener();
 
 	float w = 0;
 	float h = 0;
-	std::ostringstream textBuilder;
+	TextBuilder textBuilder;
 	std::vector<engine::Button *> purchaseButtons_; // parallel to kPurchases
 };
 

@@ -49,8 +49,7 @@ int GameScene::numberOfVisibleTreeChildren(int p_tree) {
 	return visible;
 }
 
-void GameScene::pickLemon(Button &p_lemon) {
-	(void)p_lemon;
+void GameScene::pickLemon() {
 	state.numLemons = saturatingAdd(state.numLemons, 10);
 	updateLabel();
 	if (state.lemonadeCounter <= 0) {

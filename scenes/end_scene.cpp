@@ -42,7 +42,7 @@ bool EndScene::build() {
 
 	finalMoney = KeyValueStore::getInstance().getInteger("moneyCents");
 	textBuilder << resultText(finalMoney);
-	RefPtr<Label> result = makeLabel(takeText(), kFontTtf, float(W / 20), float(W * 0.7));
+	RefPtr<Label> result = makeLabel(textBuilder.take(), kFontTtf, float(W / 20), float(W * 0.7));
 	applyYellowStyle(*result);
 	result->setPosition(float(0.5 * W), title->getPositionY() - title->getLineHeight());
 	addChild(result);
@@ -50,7 +50,7 @@ bool EndScene::build() {
 	result->setName("resultLabel");
 
 	textBuilder << "Ranking: " << rankText(finalMoney);
-	RefPtr<Label> ranking = makeLabel(takeText(), kFontTtf, float(W / 20), float(W * 0.5));
+	RefPtr<Label> ranking = makeLabel(textBuilder.take(), kFontTtf, float(W / 20), float(W * 0.5));
 	applyYellowStyle(*ranking);
 	ranking->setPosition(float(0.5 * W), result->getPositionY() - result->getLineHeight());
 	addChild(ranking);

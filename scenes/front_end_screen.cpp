@@ -33,7 +33,7 @@ Button::Listener FrontEndScreen::listener() {
 }
 
 void FrontEndScreen::addQuitPopUp() {
-	quitPopUp = zest::addQuitPopUp(*this, w, h, listener()).get();
+	quitPopUp = zest::addQuitPopUp(*this, w, h, listener());
 	addKeyListener([this](int p_keyCode) { backKey(p_keyCode); });
 }
 
@@ -87,11 +87,5 @@ void FrontEndScreen::answerSharedButton(const std::string &p_name) {
 }
 
 void FrontEndScreen::toggleVolume() { toggleSound(*volumeButton); }
-
-std::string FrontEndScreen::takeText() {
-	std::string text = textBuilder.str();
-	textBuilder.str("");
-	return text;
-}
 
 } // namespace zest

@@ -7,8 +7,8 @@
 
 #include "engine/button.h"
 #include "engine/layer.h"
+#include "ui/text_builder.h"
 
-#include <sstream>
 #include <string>
 
 namespace zest {
@@ -41,14 +41,11 @@ protected:
 	void endApplication();
 	void toggleVolume();
 
-	// The text built so far in textBuilder; empties it.
-	std::string takeText();
-
 	float w = 0;
 	float h = 0;
 	engine::Layer *quitPopUp = nullptr;
 	engine::Button *volumeButton = nullptr;
-	std::ostringstream textBuilder;
+	TextBuilder textBuilder;
 
 private:
 	void backKey(int p_keyCode);

@@ -10,6 +10,7 @@
 #include "score_scene.h"
 #include "tutorial/tutorial_scene.h"
 #include "ui/pop_in.h"
+#include "ui/pop_up_panel.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
@@ -83,21 +84,13 @@ bool HelloWorld::build() {
 void HelloWorld::buildContinuePopUp() {
 	const double W = w;
 	const double H = h;
-	RefPtr<Layer> popUp = Layer::create();
-	popUp->setName("continuePopUp");
-	popUp->setVisible(false);
-	addChild(popUp, 999);
-	continuePopUp = popUp.get();
-
-	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
-	background->setPosition(float(0.5 * W), float(0.5 * H));
-	background->setWAuto(float(W * 0.93));
-	popUp->addChild(background);
+	Sprite *background =
+			addPopUpPanel(*this, continuePopUp, "continuePopUp", 999, float(W * 0.93), {float(0.5 * W), float(0.5 * H)});
 
 	RefPtr<Label> question = makeLabel("Would you like to continue your old game or start a new one?", kFontTtf,
 			float(W / 20), float(W * 0.75));
 	question->setPosition(float(0.5 * W), float(0.75 * H));
-	popUp->addChild(question);
+	continuePopUp->addChild(question);
 
 	auto choice = [&](const char *p_title, const char *p_name, double p_x) {
 		RefPtr<Button> button = makeLargeButton(p_title, kFontOtf, float(W * 0.0625));
@@ -105,20 +98,13 @@ void HelloWorld::buildContinuePopUp() {
 		button->setWAuto(0.3f * background->getW());
 		button->setName(p_name);
 		button->addTouchEventListener(listener());
-		popUp->addChild(button);
+		continuePopUp->addChild(button);
 		return button.get();
 	};
 	newGameButton = choice("New Game", "new", W * 0.3);
 	oldGameButton = choice("Old Game", "old", W * 0.7);
 
-	RefPtr<Button> close = makeImageButton("Exit.png");
-	close->setWAuto(float(W * 0.075));
-	close->setPosition(background->getPositionX() + 0.5f * background->getW() - 0.75f * close->getW(),
-			background->getPositionY() + 0.5f * background->getH() - 0.75f * close->getH());
-	close->setName("exitNewGameCheck");
-	close->addTouchEventListener(listener());
-	popUp->addChild(close);
-	closeButton = close.get();
+	closeButton = addCloseButton(*continuePopUp, *background, w, "exitNewGameCheck", listener());
 }
 
 void HelloWorld::startGame(bool p_newGame) {

@@ -43,7 +43,7 @@ bool ScoreScene::build() {
 	const int scores[3] = {store.getInteger("HIGHSCORE1"), store.getInteger("HIGHSCORE2"), store.getInteger("HIGHSCORE3")};
 	for (int n = 0; n < 3; ++n) {
 		textBuilder << scoreLineText(n + 1, scores[n]);
-		RefPtr<Label> line = makeLabel(takeText(), kFontTtf, float(W * 0.0625), float(W * 0.5));
+		RefPtr<Label> line = makeLabel(textBuilder.take(), kFontTtf, float(W * 0.0625), float(W * 0.5));
 		line->setAnchorPoint({0, 0.5f});
 		applyYellowStyle(*line);
 		if (n == 0) {
@@ -62,7 +62,7 @@ bool ScoreScene::build() {
 		} else {
 			getRank(scores[n]);
 		}
-		RefPtr<Label> rank = makeLabel(takeText(), kFontTtf, float(W * 0.0625));
+		RefPtr<Label> rank = makeLabel(textBuilder.take(), kFontTtf, float(W * 0.0625));
 		applyYellowStyle(*rank);
 		rank->setPosition(float(W * 0.7), scoreLabels[size_t(n)]->getPositionY());
 		addChild(rank);

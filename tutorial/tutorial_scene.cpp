@@ -11,6 +11,7 @@
 #include "scenes/hello_world.h"
 #include "tutorial_texts.h"
 #include "ui/pop_in.h"
+#include "ui/pop_up_panel.h"
 #include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
@@ -24,7 +25,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kOptionsZ = 993;
 constexpr float kLastStep = 9;
 constexpr float kFinished = 9.5f;
 
@@ -95,7 +95,7 @@ bool TutorialScene::build() {
 	}
 	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
 
-	quitPopUp = addQuitPopUp(*this, w, h, listener()).get();
+	quitPopUp = addQuitPopUp(*this, w, h, listener());
 	popUps = {quitPopUp};
 
 	// Every tap that no live button takes reaches the text box's steps.
@@ -150,32 +150,21 @@ void TutorialScene::buttonColors() {
 }
 
 void TutorialScene::buildOptionsPopUp() {
-	RefPtr<Layer> panel = Layer::create();
-	panel->setName("optionsPopUp");
-	panel->setVisible(false);
-	addChild(panel, kOptionsZ);
-	optionsPopUp = panel.get();
+	Sprite *background = addPopUpPanel(*this, optionsPopUp, "optionsPopUp", kOptionsPopUpZ, 0.93f * w, {0.5f * w, 0.5f * h});
 	popUps.push_back(optionsPopUp);
 
-	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
-	background->setWAuto(0.93f * w);
-	background->setPosition(0.5f * w, 0.5f * h);
-	panel->addChild(background);
-
-	auto button = [&](const char *p_picture, const char *p_name, float p_fitWidth) {
+	auto button = [&](const char *p_picture, const char *p_name) {
 		RefPtr<Button> made = makeImageButton(p_picture);
-		made->setWAuto(p_fitWidth);
+		made->setWAuto(0.25f * w);
 		made->setName(p_name);
 		made->addTouchEventListener(listener());
-		panel->addChild(made);
+		optionsPopUp->addChild(made);
 		return made.get();
 	};
-	button("Home.png", "home", 0.25f * w)->setPosition(0.25f * w, 0.5f * h);
-	volumeButton = button(applySoundSetting(MusicVolume::Always), "volume", 0.25f * w);
+	button("Home.png", "home")->setPosition(0.25f * w, 0.5f * h);
+	volumeButton = button(applySoundSetting(MusicVolume::Always), "volume");
 	volumeButton->setPosition(0.75f * w, 0.5f * h);
-	Button *close = button("Exit.png", "exitOption", 0.075f * w);
-	close->setPosition(background->getPositionX() + background->getW() * 0.5f - close->getW() * 0.75f,
-			background->getPositionY() + background->getH() * 0.5f - close->getH() * 0.75f);
+	addCloseButton(*optionsPopUp, *background, w, "exitOption", listener());
 }
 
 void TutorialScene::buildTextBox() {

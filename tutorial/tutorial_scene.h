@@ -14,7 +14,6 @@
 #include "ui/hud.h"
 #include "ui/play_areas.h"
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,7 +81,6 @@ private:
 
 	float w = 0;
 	float h = 0;
-	std::ostringstream textBuilder;
 };
 
 } // namespace zest

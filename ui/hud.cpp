@@ -1,5 +1,6 @@
 #include "hud.h"
 
+#include "adopt.h"
 #include "style.h"
 
 #include <algorithm>
@@ -12,25 +13,19 @@ namespace {
 
 double span(size_t p_characters, StockSpacing p_spacing) { return double(p_characters) * p_spacing.perCharacter; }
 
-template <typename T>
-T *add(Layer &p_layer, const RefPtr<T> &p_node) {
-	p_layer.addChild(p_node);
-	return p_node.get();
-}
-
 Sprite *addIcon(Layer &p_layer, const char *p_name, const char *p_picture, float p_height, float p_x, float p_y) {
 	RefPtr<Sprite> icon = Sprite::create(p_picture);
 	icon->setName(p_name);
 	icon->setHAuto(p_height);
 	icon->setPosition(p_x, p_y);
-	return add(p_layer, icon);
+	return adopt(p_layer, icon);
 }
 
 Label *addYellowLabel(Layer &p_layer, const char *p_name, const std::string &p_text, float p_size, int p_outline) {
 	RefPtr<Label> label = makeLabel(p_text, kFontOtf, p_size);
 	label->setName(p_name);
 	applyYellowStyle(*label, p_outline);
-	return add(p_layer, label);
+	return adopt(p_layer, label);
 }
 
 void placeAfterIcon(Label &p_text, Sprite &p_icon, StockSpacing p_spacing) {
@@ -54,7 +49,7 @@ Button *addAreaButton(Layer &p_layer, const char *p_picture, const char *p_name,
 	} else {
 		button->setTouchEnabled(false);
 	}
-	return add(p_layer, button);
+	return adopt(p_layer, button);
 }
 
 } // namespace
@@ -113,20 +108,20 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	timeBar->setPosition(float(0.5 * w), float(0.7 * h));
 	timeBar->setRotation(180);
 	timeBar->setPercent(p_values.timePercent);
-	hud.timeBar = add(p_layer, timeBar);
+	hud.timeBar = adopt(p_layer, timeBar);
 	RefPtr<Sprite> timeOutline = Sprite::create("TimeBarOutline.png");
 	timeOutline->setName("timeBarOutline");
 	timeOutline->setScaleX(timeBar->getScaleX());
 	timeOutline->setScaleY(timeBar->getScaleY());
 	timeOutline->setPosition(timeBar->getPosition());
-	hud.timeBarOutline = add(p_layer, timeOutline);
+	hud.timeBarOutline = adopt(p_layer, timeOutline);
 
 	RefPtr<ProgressBar> reputationBar = ProgressBar::create("ReputationBar.png");
 	reputationBar->setName("ReputationBar");
 	reputationBar->setWAuto(float(0.17 * w));
 	reputationBar->setPosition(float(0.5 * w), float(0.82 * h));
 	reputationBar->setPercent(p_values.reputationPercent);
-	hud.reputationBar = add(p_layer, reputationBar);
+	hud.reputationBar = adopt(p_layer, reputationBar);
 	RefPtr<Sprite> reputationOutline = Sprite::create("ReputationBarOutline.png");
 	reputationOutline->setName("reputationBarOutline");
 	// The outline takes the bar's scale before the bar is stretched, then is stretched the same.
@@ -135,7 +130,7 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	reputationBar->setH(float(0.075 * h));
 	reputationOutline->setH(reputationBar->getH());
 	reputationOutline->setPosition(reputationBar->getPosition());
-	hud.reputationBarOutline = add(p_layer, reputationOutline);
+	hud.reputationBarOutline = adopt(p_layer, reputationOutline);
 
 	const float outlineX = reputationOutline->getPositionX();
 	const float outlineWidth = reputationOutline->getW();
@@ -144,13 +139,13 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	reputationText->setColor(kBlack);
 	reputationText->setPosition(leftOfOutlineX(outlineX, outlineWidth, p_width, reputationText->getContentSize().width),
 			reputationOutline->getPositionY());
-	hud.reputationLabel = add(p_layer, reputationText);
+	hud.reputationLabel = adopt(p_layer, reputationText);
 	RefPtr<Label> reputationMax = makeLabel("1000", kFontOtf, float(w / 32));
 	reputationMax->setName("reputationMaxLabel");
 	reputationMax->setColor(kBlack);
 	reputationMax->setPosition(rightOfOutlineX(outlineX, outlineWidth, p_width, reputationMax->getContentSize().width),
 			reputationOutline->getPositionY());
-	hud.reputationMaxLabel = add(p_layer, reputationMax);
+	hud.reputationMaxLabel = adopt(p_layer, reputationMax);
 
 	hud.standButton = addAreaButton(p_layer, "StandButton.png", "stand", float(0.28 * w), float(0.926 * h), p_width, p_options);
 	hud.iceButton = addAreaButton(p_layer, "IceButton.png", "ice", float(0.2 * w), float(0.926 * h), p_width, p_options);
@@ -163,7 +158,7 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	gear->setWAuto(float(0.08 * w));
 	gear->setPosition(float(0.08 * w), float(0.9 * h));
 	gear->addTouchEventListener(p_options.listener);
-	hud.gear = add(p_layer, gear);
+	hud.gear = adopt(p_layer, gear);
 	return hud;
 }
 

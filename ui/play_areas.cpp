@@ -1,5 +1,6 @@
 #include "play_areas.h"
 
+#include "adopt.h"
 #include "style.h"
 
 #include <cctype>
@@ -11,12 +12,6 @@ namespace zest {
 using namespace engine;
 
 namespace {
-
-template <typename T>
-T *add(Node &p_parent, const RefPtr<T> &p_node) {
-	p_parent.addChild(p_node);
-	return p_node.get();
-}
 
 // Names a live button and gives it the listener; makes any other one inert.
 void wire(Button &p_button, const std::string &p_name, const AreaOptions &p_options) {
@@ -39,7 +34,7 @@ Button *addStandingButton(Layer &p_layer, const char *p_picture, float p_fitWidt
 	button->setAnchorPoint({0.5f, 0});
 	button->setWAuto(p_fitWidth);
 	button->setPosition(p_x, p_y);
-	return add(p_layer, button);
+	return adopt(p_layer, button);
 }
 
 struct LemonPlace {
@@ -58,7 +53,7 @@ Sprite *addFloor(Layer &p_layer, const char *p_picture, float p_centreX, float p
 	floor->setName(name);
 	floor->setWAuto(p_width);
 	floor->setPosition(p_centreX, floor->getH() * 0.5f);
-	return add(p_layer, floor);
+	return adopt(p_layer, floor);
 }
 
 StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float p_servings, const AreaOptions &p_options) {
@@ -71,7 +66,7 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 	stand->setHAuto(heightUnderTimeBar(p_hud, *area.floor) * 0.98f);
 	stand->setPosition(float(1.5 * w), area.floor->getH() * 0.95f);
 	wire(*stand, "lemonadeMenu", p_options);
-	area.stand = add(p_layer, stand);
+	area.stand = adopt(p_layer, stand);
 
 	RefPtr<ProgressBar> bar = ProgressBar::create("LemonadeBar.png");
 	bar->setName("lemonadeBar");
@@ -80,7 +75,7 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 	bar->setPosition(stand->getPositionX() - stand->getW() * 0.5f - stand->getW() * 0.01f - bar->getW() * 0.5f,
 			stand->getPositionY() + stand->getH() * 0.5f);
 	bar->setPercent(p_servings * 10);
-	area.lemonadeBar = add(p_layer, bar);
+	area.lemonadeBar = adopt(p_layer, bar);
 
 	RefPtr<Sprite> outline = Sprite::create("LemonadeBarOutline.png");
 	outline->setName("lemonadeBarOutline");
@@ -88,7 +83,7 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 	outline->setRotation(270);
 	outline->setScaleX(bar->getScaleX());
 	outline->setScaleY(bar->getScaleY());
-	area.lemonadeBarOutline = add(p_layer, outline);
+	area.lemonadeBarOutline = adopt(p_layer, outline);
 	return area;
 }
 
@@ -104,21 +99,21 @@ IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p
 	mountain->setHAuto(heightUnderTimeBar(p_hud, *area.floor) * 0.98f);
 	mountain->setPosition(float(0.8 * w), area.floor->getH());
 	wire(*mountain, "iceMine", p_options);
-	area.iceMountain = add(p_layer, mountain);
+	area.iceMountain = adopt(p_layer, mountain);
 
 	RefPtr<Sprite> penguin = Sprite::create("Penguin.png");
 	penguin->setName("penguin");
 	penguin->setAnchorPoint({0.5f, 0});
 	penguin->setHAuto(float(0.35 * h));
 	penguin->setPosition(float(0.55 * w), area.floor->getH() * 0.98f);
-	area.penguin = add(p_layer, penguin);
+	area.penguin = adopt(p_layer, penguin);
 
 	const float captionSize = float(w / 24);
 	auto caption = [&](const char *p_text, float p_y) {
 		RefPtr<Label> label = makeLabel(p_text, kFontTtf, captionSize);
 		label->setColor(kBlack);
 		label->setPosition(float(double(label->getString().size()) * w / 24 * 0.4), p_y);
-		return add(p_layer, label);
+		return adopt(p_layer, label);
 	};
 	area.manyHitsCaption = caption("30 Hits", float(0.55 * h));
 	area.fewHitsCaption = caption("10 Hits", float(0.38 * h));
@@ -132,7 +127,7 @@ IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p
 									button->getW() * 0.5),
 				p_beside.getPositionY());
 		wire(*button, p_name, p_options);
-		return add(p_layer, button);
+		return adopt(p_layer, button);
 	};
 	area.buyHighIce = priceButton("$10.00", "buyHighIce", *area.manyHitsCaption);
 	area.buyLowIce = priceButton("$4.00", "buyLowIce", *area.fewHitsCaption);
@@ -140,7 +135,7 @@ IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p
 	RefPtr<Label> hitsLeft = makeLabel(std::to_string(p_hitsLeft), kFontTtf, captionSize);
 	hitsLeft->setName("hitsLeftLabel");
 	hitsLeft->setPosition(mountain->getPositionX(), mountain->getPositionY() + mountain->getH() * 0.11f);
-	area.hitsLeftLabel = add(p_layer, hitsLeft);
+	area.hitsLeftLabel = adopt(p_layer, hitsLeft);
 	return area;
 }
 
@@ -159,7 +154,7 @@ LemonTree addLemonTree(Layer &p_layer, float p_width, float p_height, const Hud 
 	wire(*tree, "lemonTree" + std::to_string(p_number), p_options);
 
 	LemonTree made;
-	made.tree = add(p_layer, tree);
+	made.tree = adopt(p_layer, tree);
 	const float treeWidth = tree->getW();
 	const float treeHeight = tree->getH();
 	const float treeScale = tree->getScaleX();
@@ -175,7 +170,7 @@ LemonTree addLemonTree(Layer &p_layer, float p_width, float p_height, const Hud 
 		} else {
 			lemon->setTouchEnabled(false);
 		}
-		made.lemons[size_t(i)] = add(*tree, lemon);
+		made.lemons[size_t(i)] = adopt(*tree, lemon);
 	}
 	return made;
 }
@@ -188,7 +183,7 @@ Button *addTreePriceButton(Layer &p_layer, float p_width, float p_height, float 
 	button->setPosition(float(p_column * w - w), float(0.4 * p_height));
 	button->setWAuto(p_fitWidth);
 	wire(*button, p_name, p_options);
-	return add(p_layer, button);
+	return adopt(p_layer, button);
 }
 
 ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_options) {

@@ -1,24 +1,18 @@
 #include "quit_pop_up.h"
 
-#include "engine/sprite.h"
+#include "pop_up_panel.h"
 #include "style.h"
 
 namespace zest {
 
 using namespace engine;
 
-RefPtr<Layer> addQuitPopUp(Node &p_screen, float p_width, float p_height, const Button::Listener &p_listener) {
+Layer *addQuitPopUp(Node &p_screen, float p_width, float p_height, const Button::Listener &p_listener) {
 	const double w = p_width;
 	const double h = p_height;
-	RefPtr<Layer> layer = Layer::create();
-	layer->setName("quitPopUp");
-	layer->setVisible(false);
-	p_screen.addChild(layer, kQuitPopUpZ);
-
-	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
-	background->setPosition(float(0.5 * w), float(0.5 * h));
-	background->setWAuto(float(w * 8.5 / 10));
-	layer->addChild(background);
+	Layer *layer = nullptr;
+	Sprite *background =
+			addPopUpPanel(p_screen, layer, "quitPopUp", kQuitPopUpZ, float(w * 8.5 / 10), {float(0.5 * w), float(0.5 * h)});
 
 	RefPtr<Label> question = makeLabel("Are you sure you want to quit?", kFontOtf, background->getW() / 20,
 			float(w * 6 / 10));

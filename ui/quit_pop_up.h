@@ -13,7 +13,7 @@ inline constexpr int kQuitPopUpZ = 999;
 
 // Builds the pop-up for a screen of p_width × p_height, adds it to p_screen at z-order 999 and
 // gives both buttons p_listener. Returns the layer.
-engine::RefPtr<engine::Layer> addQuitPopUp(engine::Node &p_screen, float p_width, float p_height,
+engine::Layer *addQuitPopUp(engine::Node &p_screen, float p_width, float p_height,
 		const engine::Button::Listener &p_listener);
 
 } // namespace zest

@@ -1,0 +1,26 @@
+// The frame of every pop-up panel: a full-screen layer, hidden when built, holding the
+// "PopUp2.png" picture, and the close cross in that picture's top-right corner. Neither the
+// layer nor its picture catches touches; only the panel's buttons react. The nodes belong to
+// the screen the panel is added to.
+#pragma once
+
+#include "engine/button.h"
+#include "engine/layer.h"
+#include "engine/sprite.h"
+
+namespace zest {
+
+// The options panel's z-order, on the game screen and in the tutorial alike.
+inline constexpr int kOptionsPopUpZ = 993;
+
+// Adds a hidden panel named p_name to p_screen at z-order p_z, with its picture p_width wide
+// and centred at p_centre; the layer goes into r_panel, and the picture is returned.
+engine::Sprite *addPopUpPanel(engine::Node &p_screen, engine::Layer *&r_panel, const char *p_name, int p_z,
+		float p_width, engine::Vec2 p_centre);
+
+// The close cross of a panel on a screen p_screenWidth wide: 0.075 of that wide, three quarters
+// of its own size in from the top-right corner of p_background.
+engine::Button *addCloseButton(engine::Layer &p_panel, engine::Sprite &p_background, float p_screenWidth,
+		const char *p_name, const engine::Button::Listener &p_listener);
+
+} // namespace zest
