@@ -11,8 +11,6 @@ constexpr uint64_t kUnusedFrames = 180;
 constexpr int kMaxSide = 4096;
 static_assert(kMaxSide <= 32767, "pixel runs count pixels in 16 bits");
 
-int32_t quantise(float p_value, float p_steps) { return int32_t(std::lround(double(p_value) * double(p_steps))); }
-
 uint32_t packTint(Color3B p_tint) { return (uint32_t(p_tint.r) << 16) | (uint32_t(p_tint.g) << 8) | p_tint.b; }
 
 } // namespace
@@ -25,25 +23,7 @@ PictureCache::Key PictureCache::baseKey(uint64_t p_texture, Color3B p_tint) {
 }
 
 PictureCache::Key PictureCache::copyKey(uint64_t p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint) {
-	Key key;
-	key.texture = p_texture;
-	key.source[0] = quantise(p_source.origin.x, 16);
-	key.source[1] = quantise(p_source.origin.y, 16);
-	key.source[2] = quantise(p_source.size.width, 16);
-	key.source[3] = quantise(p_source.size.height, 16);
-	for (int i = 0; i < 4; ++i) {
-		key.map[i] = quantise(p_map[i], 65536);
-	}
-	// A base has an all-zero map, which no copy can have.
-	key.tint = packTint(p_tint);
-	return key;
-}
-
-size_t PictureCache::KeyHash::operator()(const Key &p_key) const {
-	size_t hash = std::hash<uint64_t>()(p_key.texture);
-	for (int32_t value : p_key.source) hash = hash * 1000003u ^ size_t(uint32_t(value));
-	for (int32_t value : p_key.map) hash = hash * 1000003u ^ size_t(uint32_t(value));
-	return hash * 1000003u ^ p_key.tint;
+	return CopyKey::of(p_texture, p_source, p_map, packTint(p_tint));
 }
 
 PictureCache::PictureCache() { pictures_.reserve(1024); }

@@ -9,6 +9,7 @@
 // Owned by one PixmanRenderContext; backend only.
 #pragma once
 
+#include "copy_key.h"
 #include "engine/math.h"
 #include "software_blit.h"
 
@@ -49,15 +50,8 @@ public:
 		size_t bytes = 0;
 	};
 
-	// What a picture is a copy of: a texture's source rectangle (picture pixels) under a
-	// linear map (screen pixels per source pixel, y down), with a tint. Bases have no map.
-	struct Key {
-		uint64_t texture = 0;
-		int32_t source[4]{};
-		int32_t map[4]{};
-		uint32_t tint = 0;
-		bool operator==(const Key &) const = default;
-	};
+	// What a picture is a copy of (copy_key.h); bases have an all-zero map, which no copy has.
+	using Key = CopyKey;
 	static Key baseKey(uint64_t p_texture, Color3B p_tint);
 	static Key copyKey(uint64_t p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint);
 
@@ -87,9 +81,7 @@ public:
 	size_t bytes() const { return bytes_; }
 
 private:
-	struct KeyHash {
-		size_t operator()(const Key &p_key) const;
-	};
+	using KeyHash = CopyKeyHash;
 	struct Sighting {
 		Key key;
 		uint64_t frame = 0;

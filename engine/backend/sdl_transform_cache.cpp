@@ -13,8 +13,6 @@ constexpr size_t kBudgetBytes = size_t(96) << 20;
 constexpr uint64_t kUnusedFrames = 180;
 constexpr int kMaxSide = 4096;
 
-int32_t quantise(float p_value, float p_steps) { return int32_t(std::lround(double(p_value) * double(p_steps))); }
-
 struct Premultiplied {
 	float r, g, b, a;
 };
@@ -27,13 +25,6 @@ Premultiplied texel(const SDL_Surface *p_surface, int p_x, int p_y) {
 }
 
 } // namespace
-
-size_t TransformCache::KeyHash::operator()(const Key &p_key) const {
-	size_t hash = std::hash<uint64_t>()(p_key.texture);
-	for (int32_t value : p_key.source) hash = hash * 1000003u ^ size_t(uint32_t(value));
-	for (int32_t value : p_key.map) hash = hash * 1000003u ^ size_t(uint32_t(value));
-	return hash * 1000003u ^ p_key.tint;
-}
 
 TransformCache::~TransformCache() { clear(); }
 
@@ -50,11 +41,9 @@ void TransformCache::clear() {
 
 const TransformCache::Copy *TransformCache::find(SDL_Renderer *p_renderer, Texture &p_texture, const Rect &p_source,
 		float p_m00, float p_m01, float p_m10, float p_m11, Color4B p_tint, bool p_immediate) {
-	const Key key{p_texture.getId(),
-			{quantise(p_source.origin.x, 16), quantise(p_source.origin.y, 16), quantise(p_source.size.width, 16),
-					quantise(p_source.size.height, 16)},
-			{quantise(p_m00, 65536), quantise(p_m01, 65536), quantise(p_m10, 65536), quantise(p_m11, 65536)},
-			(uint32_t(p_tint.r) << 24) | (uint32_t(p_tint.g) << 16) | (uint32_t(p_tint.b) << 8) | p_tint.a};
+	const float map[4] = {p_m00, p_m01, p_m10, p_m11};
+	const Key key = CopyKey::of(p_texture.getId(), p_source, map,
+			(uint32_t(p_tint.r) << 24) | (uint32_t(p_tint.g) << 16) | (uint32_t(p_tint.b) << 8) | p_tint.a);
 	if (auto found = copies_.find(key); found != copies_.end()) {
 		found->second.lastUsed = frame_;
 		return &found->second;
@@ -70,7 +59,6 @@ const TransformCache::Copy *TransformCache::find(SDL_Renderer *p_renderer, Textu
 		}
 		sightings_.erase(sighting);
 	}
-	const float map[4] = {p_m00, p_m01, p_m10, p_m11};
 	Copy copy = make(p_renderer, p_texture, p_source, map, p_tint);
 	if (!copy.texture) {
 		return nullptr;

@@ -6,6 +6,7 @@
 // unused for a few seconds, or beyond the memory budget, are dropped. Backend only.
 #pragma once
 
+#include "copy_key.h"
 #include "engine/math.h"
 #include "sdl_types.h"
 
@@ -49,16 +50,8 @@ public:
 	size_t size() const { return copies_.size(); }
 
 private:
-	struct Key {
-		uint64_t texture;
-		int32_t source[4];
-		int32_t map[4];
-		uint32_t tint;
-		bool operator==(const Key &) const = default;
-	};
-	struct KeyHash {
-		size_t operator()(const Key &p_key) const;
-	};
+	using Key = CopyKey;
+	using KeyHash = CopyKeyHash;
 	Copy make(SDL_Renderer *p_renderer, Texture &p_texture, const Rect &p_source, const float p_map[4], Color4B p_tint);
 	void evictOldest();
 
