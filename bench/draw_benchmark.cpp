@@ -1,13 +1,17 @@
-// Draw figures, on the same recorded frames of the game's own screens (bench_scenes.h) at
-// 1280 × 720 and 1920 × 1080, drawn by our software renderer:
+// Replay figures: frames of the game's own screens (bench_scenes.h) recorded once, call for call,
+// then drawn again by our software renderer at 1280 × 720 and 1920 × 1080, so that they measure
+// the renderer alone, without the step, the tree's walk or text pictures (the labels' pictures
+// were made while recording); the live benchmark measures frames as the game draws them.
 //   frame time ÷ one full-frame memcpy                                    (target <= 8)
 //   frame time ÷ SDL's software renderer drawing the same calls           (target <= 0.25)
 //   the slowest frame after the first, starting with empty caches         (target <= 16.7 ms)
-//   allocations of the malloc family per steady drawn frame               (target 0)
+//   allocations of the malloc family per steady replayed frame            (target 0)
 // and, for the menu, how many cached copies its rain adds from the second to the tenth second
-// (target <= 120, half of what the old software path added).
-// Each ratio compares medians of rounds that alternate between the sides, so that a busy
-// machine slows them alike. Figures go to stdout, one a line; details go to stderr.
+// of live frames drawn into a canvas of their own (target <= 120, half of what the old
+// software path added).
+// Each ratio is the median of rounds that alternate between the sides, so that a busy machine
+// slows them alike, with the rounds' least and greatest. Figures go to stdout, one a line;
+// details go to stderr.
 #include "bench_scenes.h"
 #include "figures.h"
 #include "game_runs.h"
@@ -30,6 +34,7 @@ using namespace engine;
 using zest::bench::BenchScene;
 using zest::bench::RecordedFrames;
 using zest::bench::figure;
+using zest::bench::figureOfRuns;
 using zest::bench::median;
 using zest::bench::Options;
 using zest::bench::secondsSince;
@@ -68,7 +73,8 @@ double timeCopies(std::vector<uint32_t> &r_from, std::vector<uint32_t> &r_to, in
 
 bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 	const int width = int(p_size.width), height = int(p_size.height);
-	const std::string name = "draw." + p_scene.name + "." + std::to_string(width) + "x" + std::to_string(height);
+	const std::string size = zest::bench::sizeName(p_size);
+	const std::string name = "replay." + p_scene.name + "." + size;
 	Platform &platform = Platform::getInstance();
 	std::unique_ptr<Application> game = zest::bench::startGame(p_size, zest::bench::dataFolder("draw", true));
 	if (!game || !p_scene.show(p_scene.settleFrames)) {
@@ -94,11 +100,13 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 	std::vector<uint32_t> from(size_t(width) * size_t(height), 7), to(from.size());
 	timeFrames(frames, *ours);
 	timeFrames(frames, *sdl);
-	std::vector<double> oursRounds, sdlRounds, copyRounds;
+	std::vector<double> oursRounds, sdlRounds, copyRounds, perCopy, perSdl;
 	for (int round = 0; round < p_options.rounds; ++round) {
 		oursRounds.push_back(timeFrames(frames, *ours));
 		sdlRounds.push_back(timeFrames(frames, *sdl));
 		copyRounds.push_back(timeCopies(from, to, p_options.frames));
+		perCopy.push_back(oursRounds.back() / copyRounds.back());
+		perSdl.push_back(oursRounds.back() / sdlRounds.back());
 	}
 	const double ourFrame = median(oursRounds), sdlFrame = median(sdlRounds), copy = median(copyRounds);
 
@@ -122,14 +130,14 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 				slowestFrame = f;
 			}
 		}
-		slowest.push_back(worst);
+		slowest.push_back(worst * 1e3);
 	}
 
 	std::fprintf(stderr, "%s: frame %.3f ms, SDL's software renderer %.3f ms, memcpy %.3f ms (medians of %d rounds of %d frames); slowest after the first: frame %d of the last run\n",
 			name.c_str(), ourFrame * 1e3, sdlFrame * 1e3, copy * 1e3, p_options.rounds, p_options.frames, slowestFrame);
-	figure(name + ".frame_per_memcpy", ourFrame / copy, "", "<=", 8);
-	figure(name + ".frame_per_sdl_software", ourFrame / sdlFrame, "", "<=", 0.25);
-	figure(name + ".slowest_frame_after_first", median(slowest) * 1e3, "ms", "<=", 16.7);
+	figureOfRuns(name + ".frame_per_memcpy", perCopy, "", "<=", 8, "round");
+	figureOfRuns(name + ".frame_per_sdl_software", perSdl, "", "<=", 0.25, "round");
+	figureOfRuns(name + ".slowest_frame_after_first", slowest, "ms", "<=", 16.7);
 	figure(name + ".allocations_per_steady_frame", allocations, "", "<=", 0);
 
 	if (p_scene.name == "menu") {
@@ -144,9 +152,10 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 				atSecond = live->cachedCopies();
 			}
 		}
-		std::fprintf(stderr, "%s: %zu cached copies after 60 live frames, %zu after 600\n", name.c_str(), atSecond,
+		const std::string liveName = "live." + p_scene.name + "." + size;
+		std::fprintf(stderr, "%s: %zu cached copies after 60 live frames, %zu after 600\n", liveName.c_str(), atSecond,
 				live->cachedCopies());
-		figure(name + ".cached_copies_added_in_540_frames", double(live->cachedCopies()) - double(atSecond), "", "<=", 120);
+		figure(liveName + ".cached_copies_added_in_540_frames", double(live->cachedCopies()) - double(atSecond), "", "<=", 120);
 	}
 	platform.shutdown();
 	return true;

@@ -125,7 +125,10 @@ int main(int p_argc, char **p_argv) {
 			median(means) * 1e6, options.rounds, kBusyFrames, last.customersMade, last.sales, last.mostCustomersOnScreen);
 	std::fprintf(stderr, "frame: %ld of %ld steady frames allocated, %ld allocations in all\n", counted.steadyFramesThatAllocated,
 			counted.steadyFrames, counted.steadyAllocations);
-	figure("frame.busy_step_per_budget", median(means) * 60, "", "<=", 0.001);
+	for (double &mean : means) {
+		mean *= 60;
+	}
+	figureOfRuns("frame.busy_step_per_budget", means, "", "<=", 0.001, "round");
 	figure("frame.allocations_per_steady_frame", double(counted.steadyAllocations) / double(std::max(1L, counted.steadyFrames)), "",
 			"<=", 0);
 	return 0;

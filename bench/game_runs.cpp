@@ -2,6 +2,7 @@
 
 #include "app/game_app.h"
 #include "app/launcher.h"
+#include "app/utils.h"
 #include "engine/platform.h"
 #include "engine/scene_director.h"
 #include "game/game_scene.h"
@@ -45,14 +46,22 @@ std::string busySave() {
 			"set daysOfAd1 int 5\nset daysOfAd2 int 5\nset daysOfAd3 int 5\n";
 }
 
+std::string lastDaysSave() { return busySave() + "set day int 29\nset isTree1Purchased bool true\n"; }
+
+std::string seasonOpening() {
+	return "scene game-continue\ntap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.3\ntap plusLemons\ntap plusSugar\n"
+		   "tap exitLemonadeMenu\n";
+}
+
+std::string advertisementsBought() {
+	return "tap manage\nwait 0.4\ntap ad\nwait 0.3\ntap flyer\ntap internet\ntap tv\ntap exitAd\nwait 0.3\ntap stand\nwait 0.4\n";
+}
+
 std::string seasonScript() {
-	std::string script = stockedSave() + "scene game-continue\n";
-	script += "tap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.3\ntap plusLemons\ntap plusSugar\ntap exitLemonadeMenu\n";
+	std::string script = stockedSave() + seasonOpening();
 	for (int day = 1; day <= 30; ++day) {
 		if (day % 5 == 1) {
-			// Each advertisement runs five days.
-			script += "tap manage\nwait 0.4\ntap ad\nwait 0.3\ntap flyer\ntap internet\ntap tv\ntap exitAd\nwait 0.3\n"
-					  "tap stand\nwait 0.4\n";
+			script += advertisementsBought();
 		}
 		// Sixty seconds of day, then the last customers leave and the day-over panel fades in.
 		script += "wait 67\n";
@@ -78,10 +87,14 @@ double simulatedSeconds(const std::string &p_script) {
 	return frames / 60;
 }
 
+std::string sizeName(Size p_size) { return std::to_string(int(p_size.width)) + "x" + std::to_string(int(p_size.height)); }
+
 bool runScript(const std::string &p_script, const std::string &p_name) {
 	ScriptRunner runner(automationHooks());
 	return runner.runText(p_script, p_name) == 0;
 }
+
+bool seasonResultShown() { return !SceneDirector::getInstance().isTransitionRunning() && Utils::getSceneNumber() == kEndScene; }
 
 GameScene *runningGame() {
 	Scene *scene = SceneDirector::getInstance().getRunningScene();

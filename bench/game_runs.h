@@ -28,15 +28,29 @@ std::string stockedSave();
 // The same with 7 and 9 in the jar already and all three advertisements running for 5 days.
 std::string busySave();
 
+// The busy save on day 29 of 30, with the first lemon tree bought and bare: its day ends with the
+// day-over panel and the next with the season.
+std::string lastDaysSave();
+
 // A season of real play: the stocked save continued, the recipe tapped up to 7 lemons and 9
 // sugar, all three advertisements bought every fifth day, 29 day ends (each with its save)
 // and the season's end with its fade to the result.
 std::string seasonScript();
+// Its parts: the save continued and the recipe tapped up; all three advertisements bought,
+// from the stand area and back to it (each runs five days).
+std::string seasonOpening();
+std::string advertisementsBought();
 // The simulated seconds that p_script's waits and frames add up to.
 double simulatedSeconds(const std::string &p_script);
 
+// "1920x1080".
+std::string sizeName(engine::Size p_size);
+
 // Runs p_script with the game's automation hooks; false (after a line on stderr) on an error.
 bool runScript(const std::string &p_script, const std::string &p_name);
+
+// Whether the season's result is on screen, its fade over.
+bool seasonResultShown();
 
 // The game screen when it is the running scene's, else null.
 GameScene *runningGame();

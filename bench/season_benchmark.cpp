@@ -7,7 +7,6 @@
 #include "figures.h"
 #include "game_runs.h"
 
-#include "app/utils.h"
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/texture_cache.h"
@@ -36,7 +35,7 @@ double season(const std::string &p_script, bool p_tmpfs, double &r_launch) {
 	const auto start = std::chrono::steady_clock::now();
 	const bool ran = runScript(p_script, "season");
 	const double seconds = secondsSince(start);
-	const bool ended = zest::Utils::getSceneNumber() == zest::kEndScene;
+	const bool ended = seasonResultShown();
 	Platform::getInstance().shutdown();
 	if (!ran || !ended) {
 		std::fprintf(stderr, "season_benchmark: the season did not reach its end\n");
@@ -67,7 +66,13 @@ int main(int p_argc, char **p_argv) {
 			"season: %.0f simulated seconds in %.1f ms with the data folder on tmpfs, %.1f ms on the work disk; "
 			"launch before it %.1f ms (medians of %d rounds)\n",
 			simulated, median(tmpfs) * 1e3, median(disk) * 1e3, median(launches) * 1e3, options.rounds);
-	figure("season.simulated_per_wall_seconds.tmpfs", simulated / median(tmpfs), "", ">=", 10000);
-	figure("season.simulated_per_wall_seconds.work_disk", simulated / median(disk), "", ">=", 10000);
+	const auto perWall = [simulated](std::vector<double> p_seconds) {
+		for (double &seconds : p_seconds) {
+			seconds = simulated / seconds;
+		}
+		return p_seconds;
+	};
+	figureOfRuns("season.simulated_per_wall_seconds.tmpfs", perWall(tmpfs), "", ">=", 10000);
+	figureOfRuns("season.simulated_per_wall_seconds.work_disk", perWall(disk), "", ">=", 10000);
 	return 0;
 }

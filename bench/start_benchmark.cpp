@@ -4,7 +4,7 @@
 // a plain loop takes to load the same 42 files into the cache one after another.
 //   launch ÷ plain loop                                 (target <= 1.2; below 1 when decoding
 //                                                        runs on several threads)
-// Rounds alternate between the two sides; each side's figure is the median of its rounds. The
+// Rounds alternate between the two sides; the figure is the median of the rounds' ratios. The
 // files are read from the page cache on both sides.
 #include "figures.h"
 #include "game_runs.h"
@@ -74,7 +74,7 @@ int main(int p_argc, char **p_argv) {
 			return 1;
 		}
 		plainLoop(size);
-		std::vector<double> launches, loops;
+		std::vector<double> launches, loops, ratios;
 		for (int round = 0; round < options.rounds; ++round) {
 			const double seconds = launch(size);
 			if (seconds < 0) {
@@ -82,11 +82,12 @@ int main(int p_argc, char **p_argv) {
 			}
 			launches.push_back(seconds);
 			loops.push_back(plainLoop(size));
+			ratios.push_back(launches.back() / loops.back());
 		}
 		const std::string name = std::string("start.") + sizeClass;
 		std::fprintf(stderr, "%s: launch to the first splash frame %.1f ms, plain loop over the %zu pictures %.1f ms (medians of %d rounds)\n",
 				name.c_str(), median(launches) * 1e3, std::size(zest::kPreloadedPictures), median(loops) * 1e3, options.rounds);
-		figure(name + ".launch_per_plain_decode", median(launches) / median(loops), "", "<=", 1.2);
+		figureOfRuns(name + ".launch_per_plain_decode", ratios, "", "<=", 1.2, "round");
 	}
 	return 0;
 }
