@@ -1,73 +1,162 @@
-// Memory figures of a headless season (game_runs.h) at 1920 × 1080, run in a child process of
-// its own so that nothing else counts:
-//   peak resident memory of the child                              (target <= 150 MB)
+// Memory figures of a drawn season at 1920 × 1080 and 3840 × 2160: the season of the season
+// benchmark (game_runs.h) played live, every frame drawn by the game's own path (live_play.h),
+// each run a child process of its own so that nothing else counts:
+//   peak resident memory of the child          (target <= 100 MB at 1920 × 1080, <= 160 MB at
+//                                                3840 × 2160)
 //   bytes of decoded pictures held at the season's end (the texture cache's count: pictures,
-//   not text or gradients)                                          (target <= 150 MB)
+//   not text or gradients)                     (target <= 150 MB)
+// Each day is played from 14 s (the first customers come at 15 s) to 20 s, then its clock is
+// moved on to 58 s: the customers on their way buy and leave, its day-over panel comes and is
+// continued, and the last day fades to the season's result. That draws every screen, panel and
+// day end of the season in under a quarter of the frames, and peaks within 2% of the whole
+// season; --full-days plays every day's 60 seconds instead (a season at 3840 × 2160 then
+// takes some 14 minutes). Runs go four at a time.
+#include "child_run.h"
 #include "figures.h"
 #include "game_runs.h"
+#include "live_play.h"
 
 #include "engine/platform.h"
 #include "engine/random.h"
+#include "engine/scene_director.h"
 #include "engine/texture_cache.h"
+#include "game/game_scene.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using namespace zest::bench;
 
 namespace {
 
-// In the child: runs the season and writes the decoded bytes held at its end to p_out.
-int seasonChild(int p_out) {
-	auto game = startGame({1920, 1080}, dataFolder("memory", true));
+constexpr float kTradingFrom = 14, kTradingTo = 20, kDayEndsFrom = 58;
+constexpr int kSeasonDays = 30;
+constexpr int kAtOnce = 4;
+
+// This process's peak resident set so far, MB (VmHWM).
+double peakResidentSoFar() {
+	std::ifstream status("/proc/self/status");
+	for (std::string line; std::getline(status, line);) {
+		if (line.rfind("VmHWM:", 0) == 0) {
+			return std::stod(line.substr(6)) * 1024.0 / 1e6;
+		}
+	}
+	return 0;
+}
+
+// The season of the season script, played day by day; unless p_fullDays, each day's clock is
+// moved on as the top of the file says. r_peaks gets the peak resident set after each day.
+bool season(LivePlay &r_play, bool p_fullDays, std::vector<double> &r_peaks) {
+	if (!r_play.run("opening", seasonOpening())) {
+		return false;
+	}
+	zest::GameScene *game = runningGame();
 	if (!game) {
-		return 1;
+		std::fprintf(stderr, "memory_benchmark: the game screen is not running\n");
+		return false;
+	}
+	for (int day = 1; day <= kSeasonDays; ++day) {
+		if (day % 5 == 1 && !r_play.run("advertisements", advertisementsBought())) {
+			return false;
+		}
+		if (!p_fullDays) {
+			game->dayTimer = std::max(game->dayTimer, kTradingFrom);
+			const int frames = int(std::ceil((kTradingTo - game->dayTimer) * 60));
+			if (!r_play.run("trading", "frames " + std::to_string(std::max(frames, 1)) + "\n")) {
+				return false;
+			}
+			game->dayTimer = kDayEndsFrom;
+		}
+		if (!r_play.runUntil("day", [&] { return game->isDayOver; }, 70 * 60)) {
+			return false;
+		}
+		r_peaks.push_back(peakResidentSoFar());
+		if (day < kSeasonDays && !r_play.run("day over", "wait 1\ntap continue\n")) {
+			return false;
+		}
+	}
+	return r_play.runUntil("season end", seasonResultShown, 60 * 60) && r_play.run("season end", "wait 1\n");
+}
+
+// In the child: a drawn season; r_values = {decoded bytes held at its end}.
+bool drawnSeason(Size p_size, bool p_fullDays, const std::string &p_name, int p_run, std::vector<double> &r_values) {
+	auto game = startGame(p_size, dataFolder(std::string(p_fullDays ? "memory-full-" : "memory-") + sizeName(p_size) + "-" + std::to_string(p_run), true));
+	if (!game) {
+		return false;
 	}
 	random::seed(1);
-	const bool ran = runScript(seasonScript(), "season");
+	LivePlay play;
+	play.keepFrames(false);
+	long frames = 0;
+	play.afterFrame = [&](const LiveFrame &) { ++frames; };
+	std::vector<double> peaks;
+	const auto start = std::chrono::steady_clock::now();
+	const bool played = runScript(stockedSave(), "memory save") && season(play, p_fullDays, peaks);
 	const std::uint64_t held = TextureCache::decodedBytes();
 	Platform::getInstance().shutdown();
-	const bool written = write(p_out, &held, sizeof held) == ssize_t(sizeof held);
-	return ran && written ? 0 : 1;
+	if (!played) {
+		std::fprintf(stderr, "memory_benchmark: %s: the season did not run to its end\n", p_name.c_str());
+		return false;
+	}
+	std::string growth;
+	for (size_t day : {1, 2, 5, 10, 20, 30}) {
+		if (day <= peaks.size()) {
+			char text[48];
+			std::snprintf(text, sizeof text, "%s%zu: %.1f", growth.empty() ? "" : ", ", day, peaks[day - 1]);
+			growth += text;
+		}
+	}
+	std::fprintf(stderr, "%s run %d: %ld frames drawn in %.0f s%s; decoded pictures held at the end %.1f MB; peak resident MB after day %s\n",
+			p_name.c_str(), p_run, frames, secondsSince(start), p_fullDays ? " (full days)" : "", double(held) / 1e6, growth.c_str());
+	r_values = {double(held)};
+	return true;
 }
 
 } // namespace
 
-int main() {
-	int pipeEnds[2];
-	if (pipe(pipeEnds) != 0) {
-		std::perror("memory_benchmark: pipe");
-		return 1;
+int main(int p_argc, char **p_argv) {
+	const Options options = parseOptions(p_argc, p_argv);
+	const bool fullDays = hasFlag(p_argc, p_argv, "--full-days");
+	struct Target {
+		Size size;
+		double peak;
+	};
+	const std::vector<Target> targets{{{1920, 1080}, 100}, {{3840, 2160}, 160}};
+	// Every run of every size at once, four at a time: the figures are sizes, not times. The
+	// longest seasons start first.
+	std::vector<ChildWork> works;
+	for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
+		for (int run = 1; run <= options.runs; ++run) {
+			works.push_back([size = target->size, run, fullDays](std::vector<double> &r_values) {
+				return drawnSeason(size, fullDays, "memory.drawn_season_" + sizeName(size), run, r_values);
+			});
+		}
 	}
-	// Forked before anything is started here, so the child begins as small as a new process.
-	const pid_t child = fork();
-	if (child < 0) {
-		std::perror("memory_benchmark: fork");
-		return 1;
+	const std::vector<ChildRun> runs = runInChildren(works, kAtOnce);
+	bool ok = true;
+	for (size_t t = 0; t < targets.size(); ++t) {
+		std::vector<double> peaks, held;
+		for (int run = 0; run < options.runs; ++run) {
+			const ChildRun &child = runs[(targets.size() - 1 - t) * size_t(options.runs) + size_t(run)];
+			if (!child.ok || child.values.empty()) {
+				ok = false;
+				continue;
+			}
+			peaks.push_back(child.peakResidentMB);
+			held.push_back(child.values[0] / 1e6);
+		}
+		if (peaks.size() != size_t(options.runs)) {
+			continue;
+		}
+		const std::string name = "memory.drawn_season_" + sizeName(targets[t].size);
+		figureOfRuns(name + ".peak_resident", peaks, "MB", "<=", targets[t].peak);
+		figureOfRuns(name + ".decoded_pictures_held", held, "MB", "<=", 150);
 	}
-	if (child == 0) {
-		close(pipeEnds[0]);
-		_exit(seasonChild(pipeEnds[1]));
-	}
-	close(pipeEnds[1]);
-	std::uint64_t held = 0;
-	const bool read = ::read(pipeEnds[0], &held, sizeof held) == ssize_t(sizeof held);
-	close(pipeEnds[0]);
-	int status = 0;
-	rusage usage{};
-	if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
-		std::fprintf(stderr, "memory_benchmark: the season did not run to its end\n");
-		return 1;
-	}
-	// ru_maxrss is in kilobytes on Linux.
-	const double peak = double(usage.ru_maxrss) * 1024.0 / 1e6;
-	std::fprintf(stderr, "memory: peak resident %.1f MB, decoded pictures held %.1f MB (%llu bytes)\n", peak, double(held) / 1e6,
-			static_cast<unsigned long long>(held));
-	figure("memory.season_1920x1080.peak_resident", peak, "MB", "<=", 150);
-	figure("memory.season_1920x1080.decoded_pictures_held", double(held) / 1e6, "MB", "<=", 150);
-	return 0;
+	return ok ? 0 : 1;
 }
