@@ -46,11 +46,26 @@ std::string busySave() {
 			"set daysOfAd1 int 5\nset daysOfAd2 int 5\nset daysOfAd3 int 5\n";
 }
 
-std::string lastDaysSave() { return busySave() + "set day int 29\nset isTree1Purchased bool true\n"; }
+std::string lastDaysSave() { return busySave() + "set day int 29\n" + bareFirstTree(); }
 
-std::string seasonOpening() {
-	return "scene game-continue\ntap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.3\ntap plusLemons\ntap plusSugar\n"
-		   "tap exitLemonadeMenu\n";
+std::string bareFirstTree() { return "set isTree1Purchased bool true\n"; }
+
+std::string intoTheSavedGame() { return "scene menu\nwait 1\ntap play\nwait 0.3\ntap old\nwait 1.6\n"; }
+
+std::string everyPanel() {
+	return "tap iceMine\nwait 0.5\ntap buyLowIce\nwait 0.3\n"
+		   "tap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.3\ntap plusLemons\ntap minusLemons\ntap plusCost\ntap minusCost\n"
+		   "wait 0.2\ntap exitLemonadeMenu\n"
+		   "tap lemon\nwait 0.4\ntap buyLemonTree2\nwait 1.1\ntap lemonTree1\nwait 0.3\ntap singleTree\nwait 0.5\n"
+		   "tap lemon1T1\nwait 0.2\n"
+		   "tap manage\nwait 0.4\ntap item\nwait 0.3\ntap buyCupLow\ntap exitItem\ntap ad\nwait 0.3\ntap exitAd\n"
+		   "tap fountain\nwait 0.3\ntap buyDonationLow\ntap exitFountain\n"
+		   "tap option\nwait 0.3\ntap exitOption\nkey back\nwait 0.3\ntap no\n"
+		   "tap stand\nwait 0.4\n";
+}
+
+std::string recipeTappedUp() {
+	return "tap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.3\ntap plusLemons\ntap plusSugar\ntap exitLemonadeMenu\n";
 }
 
 std::string advertisementsBought() {
@@ -58,7 +73,7 @@ std::string advertisementsBought() {
 }
 
 std::string seasonScript() {
-	std::string script = stockedSave() + seasonOpening();
+	std::string script = stockedSave() + "scene game-continue\n" + recipeTappedUp();
 	for (int day = 1; day <= 30; ++day) {
 		if (day % 5 == 1) {
 			script += advertisementsBought();

@@ -31,14 +31,25 @@ std::string busySave();
 // The busy save on day 29 of 30, with the first lemon tree bought and bare: its day ends with the
 // day-over panel and the next with the season.
 std::string lastDaysSave();
+// A bought and bare first tree, for everyPanel's watering (a line to add to a save).
+std::string bareFirstTree();
+
+// From the main menu into the saved game, as a player continues it: "play", "old", and the
+// fade in (the game screen is made in the frame of the tap on "old").
+std::string intoTheSavedGame();
+// Every area and every panel, from the ice area where the game screen starts to the stand area,
+// in some 8 seconds: ice mined and bought, the recipe and the price stepped, a tree bought and
+// the first (bareFirstTree) watered and picked, a purchase in the shop and at the fountain, the
+// advertisements, the options and the quit question.
+std::string everyPanel();
 
 // A season of real play: the stocked save continued, the recipe tapped up to 7 lemons and 9
 // sugar, all three advertisements bought every fifth day, 29 day ends (each with its save)
 // and the season's end with its fade to the result.
 std::string seasonScript();
-// Its parts: the save continued and the recipe tapped up; all three advertisements bought,
-// from the stand area and back to it (each runs five days).
-std::string seasonOpening();
+// Its parts: the recipe tapped up, from the game screen's start; all three advertisements
+// bought, from the stand area and back to it (each runs five days).
+std::string recipeTappedUp();
 std::string advertisementsBought();
 // The simulated seconds that p_script's waits and frames add up to.
 double simulatedSeconds(const std::string &p_script);

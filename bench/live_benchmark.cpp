@@ -46,22 +46,6 @@ using namespace zest::bench;
 
 namespace {
 
-// From the main menu into the saved game, as a player continues it: the game screen is made in
-// the frame of the tap on "old" and fades in.
-const char *const kIntoTheGame = "scene menu\nwait 1\ntap play\nwait 0.3\ntap old\nwait 1.6\n";
-// Every area and every panel before the first customers come: ice mined and bought, the recipe
-// and the price stepped, a tree bought and another watered and picked, a purchase in the shop
-// and at the fountain, the advertisements, the options and the quit question.
-const char *const kEveryPanel =
-		"tap iceMine\nwait 0.5\ntap buyLowIce\nwait 0.3\n"
-		"tap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.3\ntap plusLemons\ntap minusLemons\ntap plusCost\ntap minusCost\n"
-		"wait 0.2\ntap exitLemonadeMenu\n"
-		"tap lemon\nwait 0.4\ntap buyLemonTree2\nwait 1.1\ntap lemonTree1\nwait 0.3\ntap singleTree\nwait 0.5\n"
-		"tap lemon1T1\nwait 0.2\n"
-		"tap manage\nwait 0.4\ntap item\nwait 0.3\ntap buyCupLow\ntap exitItem\ntap ad\nwait 0.3\ntap exitAd\n"
-		"tap fountain\nwait 0.3\ntap buyDonationLow\ntap exitFountain\n"
-		"tap option\nwait 0.3\ntap exitOption\nkey back\nwait 0.3\ntap no\n"
-		"tap stand\nwait 0.4\n";
 // Seconds into the day: the steady trading, and where the last day's clock is moved on to, so
 // that the season ends without a second day of the same trading.
 constexpr float kSteadyFrom = 25, kSteadyTo = 55, kLastDayFrom = 58;
@@ -117,7 +101,7 @@ bool playDay(LivePlay &r_play) {
 	zest::GameScene *game = nullptr;
 	const auto gameScreen = [&] { return (game = runningGame()) != nullptr; };
 	const auto seconds = [](float p_seconds) { return "frames " + std::to_string(int(std::ceil(p_seconds * 60))) + "\n"; };
-	if (!r_play.run("into the game", kIntoTheGame) || !gameScreen() || !r_play.run("every panel", kEveryPanel)) {
+	if (!r_play.run("into the game", intoTheSavedGame()) || !gameScreen() || !r_play.run("every panel", everyPanel())) {
 		return false;
 	}
 	if (game->dayTimer > kSteadyFrom - 1) {
@@ -300,7 +284,8 @@ std::vector<std::vector<double>> childRuns(const std::string &p_name, int p_runs
 		peaks.push_back(child.peakResidentMB);
 	}
 	const auto [least, greatest] = std::minmax_element(peaks.begin(), peaks.end());
-	std::fprintf(stderr, "%s: peak resident %.1f to %.1f MB over its %d runs\n", p_name.c_str(), *least, *greatest, p_runs);
+	std::fprintf(stderr, "%s: peak resident %.1f to %.1f MB over its runs, with two frames for the memcpy\n", p_name.c_str(),
+			*least, *greatest);
 	return runs;
 }
 

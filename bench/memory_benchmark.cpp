@@ -1,6 +1,7 @@
-// Memory figures of a drawn season at 1920 × 1080 and 3840 × 2160: the season of the season
-// benchmark (game_runs.h) played live, every frame drawn by the game's own path (live_play.h),
-// each run a child process of its own so that nothing else counts:
+// Memory figures of a drawn season at 1920 × 1080 and 3840 × 2160, every frame drawn by the
+// game's own path (live_play.h), each run a child process of its own so that nothing else
+// counts. The season is the season benchmark's (game_runs.h), come into from the main menu as a
+// player comes, with every panel opened on its first day:
 //   peak resident memory of the child          (target <= 100 MB at 1920 × 1080, <= 160 MB at
 //                                                3840 × 2160)
 //   bytes of decoded pictures held at the season's end (the texture cache's count: pictures,
@@ -53,12 +54,15 @@ double peakResidentSoFar() {
 // The season of the season script, played day by day; unless p_fullDays, each day's clock is
 // moved on as the top of the file says. r_peaks gets the peak resident set after each day.
 bool season(LivePlay &r_play, bool p_fullDays, std::vector<double> &r_peaks) {
-	if (!r_play.run("opening", seasonOpening())) {
+	if (!r_play.run("into the game", intoTheSavedGame())) {
 		return false;
 	}
 	zest::GameScene *game = runningGame();
 	if (!game) {
 		std::fprintf(stderr, "memory_benchmark: the game screen is not running\n");
+		return false;
+	}
+	if (!r_play.run("every panel", everyPanel()) || !r_play.run("recipe", recipeTappedUp())) {
 		return false;
 	}
 	for (int day = 1; day <= kSeasonDays; ++day) {
@@ -97,7 +101,7 @@ bool drawnSeason(Size p_size, bool p_fullDays, const std::string &p_name, int p_
 	play.afterFrame = [&](const LiveFrame &) { ++frames; };
 	std::vector<double> peaks;
 	const auto start = std::chrono::steady_clock::now();
-	const bool played = runScript(stockedSave(), "memory save") && season(play, p_fullDays, peaks);
+	const bool played = runScript(stockedSave() + bareFirstTree(), "memory save") && season(play, p_fullDays, peaks);
 	const std::uint64_t held = TextureCache::decodedBytes();
 	Platform::getInstance().shutdown();
 	if (!played) {
