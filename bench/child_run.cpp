@@ -106,6 +106,20 @@ std::string pinCpus(int p_count) {
 	return list;
 }
 
+std::string allowedCpus() {
+	cpu_set_t allowed;
+	CPU_ZERO(&allowed);
+	std::string list;
+	if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+		for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+			if (CPU_ISSET(cpu, &allowed)) {
+				list += (list.empty() ? "" : ",") + std::to_string(cpu);
+			}
+		}
+	}
+	return list;
+}
+
 ChildRun runInChild(int p_cpus, const ChildWork &p_work) {
 	const Started child = start(p_cpus, p_work);
 	if (child.pid < 0) {

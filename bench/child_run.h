@@ -31,5 +31,7 @@ std::vector<ChildRun> runInChildren(const std::vector<ChildWork> &p_works, int p
 // sched_setaffinity; returns them as a list ("3" or "3,4"), or "" (after a line on stderr)
 // when that cannot be done.
 std::string pinCpus(int p_count);
+// The CPUs this process may run on, as a list ("3,4").
+std::string allowedCpus();
 
 } // namespace zest::bench

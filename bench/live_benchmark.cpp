@@ -14,6 +14,8 @@
 // A frame's time is its step and its drawing, with the script's input before it (a tap, a
 // screen built). One core and two cores are the child pinned with sched_setaffinity, as
 // `taskset -c` pins a command; the renderer uses the threads it has there.
+// With --check it only plays the scripted day and the menu once, undrawn, and says whether they
+// ran to their end (a test runs that, so that a renamed button fails there, not in a bench run).
 // With --probe, the program ends with one more scripted day a size, drawn through a
 // TimingContext: the slowest frames with their costliest calls, and what a steady trading frame
 // spends its time on (details only).
@@ -85,9 +87,10 @@ private:
 	double seconds_ = 0;
 };
 
-// Starts the game with p_save in its store (not drawn: that is the saved game, not play).
-std::unique_ptr<Application> startWith(Size p_size, const std::string &p_save) {
-	auto game = startGame(p_size, dataFolder("live", true));
+// Starts the game with p_save in its store (not drawn: that is the saved game, not play), with
+// its data in the folder p_folder.
+std::unique_ptr<Application> startWith(Size p_size, const std::string &p_save, const std::string &p_folder = "live") {
+	auto game = startGame(p_size, dataFolder(p_folder, true));
 	random::seed(1);
 	if (game && !runScript(p_save, "live save")) {
 		return nullptr;
@@ -230,9 +233,9 @@ bool dayRun(Size p_size, const std::string &p_name, int p_run, std::vector<doubl
 	r_values[kSlowest] = all.slowest;
 	r_values[kAllocations] = double(trading.drawAllocations + trading.stepAllocations) / double(trading.frames);
 	std::fprintf(stderr,
-			"%s run %d: steady %.3f ms a frame, memcpy %.3f ms; slowest %s; trading: %ld frames, %ld customers made, "
-			"allocations %ld drawing, %ld step (%ld more making customers)\n",
-			p_name.c_str(), p_run, ms(r_values[kSteadyFrame]), ms(r_values[kCopy]),
+			"%s run %d (CPU %s): steady %.3f ms a frame, memcpy %.3f ms; slowest %s; trading: %ld frames, %ld customers "
+			"made, allocations %ld drawing, %ld step (%ld more making customers)\n",
+			p_name.c_str(), p_run, allowedCpus().c_str(), ms(r_values[kSteadyFrame]), ms(r_values[kCopy]),
 			describeFrame(play, slowestFrames(play.frames(), 1)[0]).c_str(), trading.frames, trading.customersMade,
 			trading.drawAllocations, trading.stepAllocations, trading.makingAllocations);
 	if (p_run == 1) {
@@ -259,8 +262,10 @@ bool menuRun(Size p_size, const std::string &p_name, int p_run, std::vector<doub
 	r_values[kMenuAllocations] = double(afterFirstSecond.drawAllocations + afterFirstSecond.stepAllocations +
 										 afterFirstSecond.makingAllocations) /
 			double(afterFirstSecond.frames);
-	std::fprintf(stderr, "%s run %d: steady %.3f ms a frame, memcpy %.3f ms; slowest %s; after the first second %ld allocations drawing, %ld step\n",
-			p_name.c_str(), p_run, ms(r_values[kMenuSteadyFrame]), ms(r_values[kMenuCopy]),
+	std::fprintf(stderr,
+			"%s run %d (CPU %s): steady %.3f ms a frame, memcpy %.3f ms; slowest %s; after the first second %ld allocations "
+			"drawing, %ld step\n",
+			p_name.c_str(), p_run, allowedCpus().c_str(), ms(r_values[kMenuSteadyFrame]), ms(r_values[kMenuCopy]),
 			describeFrame(play, slowestFrames(play.frames(), 1)[0]).c_str(), afterFirstSecond.drawAllocations,
 			afterFirstSecond.stepAllocations + afterFirstSecond.makingAllocations);
 	if (p_run == 1) {
@@ -402,7 +407,23 @@ bool probe(Size p_size, const std::string &p_name) {
 
 } // namespace
 
+// The scripted day and the menu played once, undrawn.
+bool check() {
+	bool ok = true;
+	for (bool (*script)(LivePlay &) : {playDay, playMenu}) {
+		const bool started = startWith({1280, 720}, script == playDay ? lastDaysSave() : "", "check-live") != nullptr;
+		LivePlay play([] {});
+		ok = started && script(play) && ok;
+		Platform::getInstance().shutdown();
+	}
+	std::fprintf(stderr, "live_benchmark: the scripted day and the menu %s\n", ok ? "play to their end" : "did not play to their end");
+	return ok;
+}
+
 int main(int p_argc, char **p_argv) {
+	if (hasFlag(p_argc, p_argv, "--check")) {
+		return check() ? 0 : 1;
+	}
 	const Options options = parseOptions(p_argc, p_argv);
 	struct Target {
 		Size size;

@@ -4,12 +4,13 @@
 // drawing each one (by default through the platform's own renderFrame, the path a window without
 // a GPU takes). The time and allocations of commands (a tap, a scene built) count towards the
 // frame that follows them, as input belongs to the frame that reads it. Frames are kept in
-// order, each under the phase (one call of run) it belongs to.
+// order, each under its phase (the name given to run or runUntil).
 // Needs a started game (startGame); main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zest::bench {

@@ -11,7 +11,8 @@
 // continued, and the last day fades to the season's result. That draws every screen, panel and
 // day end of the season in under a quarter of the frames, and peaks within 2% of the whole
 // season; --full-days plays every day's 60 seconds instead (a season at 3840 × 2160 then
-// takes some 14 minutes). Runs go four at a time.
+// takes some 14 minutes). Runs go four at a time. --check plays one season undrawn and says
+// whether it ran to its end (a test runs that).
 #include "child_run.h"
 #include "figures.h"
 #include "game_runs.h"
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,14 +90,16 @@ bool season(LivePlay &r_play, bool p_fullDays, std::vector<double> &r_peaks) {
 	return r_play.runUntil("season end", seasonResultShown, 60 * 60) && r_play.run("season end", "wait 1\n");
 }
 
-// In the child: a drawn season; r_values = {decoded bytes held at its end}.
-bool drawnSeason(Size p_size, bool p_fullDays, const std::string &p_name, int p_run, std::vector<double> &r_values) {
-	auto game = startGame(p_size, dataFolder(std::string(p_fullDays ? "memory-full-" : "memory-") + sizeName(p_size) + "-" + std::to_string(p_run), true));
+// In the child: a drawn season (undrawn when p_check); r_values = {decoded bytes held at its end}.
+bool drawnSeason(Size p_size, bool p_fullDays, bool p_check, const std::string &p_name, int p_run, std::vector<double> &r_values) {
+	const std::string folder = std::string(p_check ? "check-" : "") + (p_fullDays ? "memory-full-" : "memory-") + sizeName(p_size) +
+			"-" + std::to_string(p_run);
+	auto game = startGame(p_size, dataFolder(folder, true));
 	if (!game) {
 		return false;
 	}
 	random::seed(1);
-	LivePlay play;
+	LivePlay play(p_check ? std::function<void()>([] {}) : std::function<void()>());
 	play.keepFrames(false);
 	long frames = 0;
 	play.afterFrame = [&](const LiveFrame &) { ++frames; };
@@ -116,8 +120,8 @@ bool drawnSeason(Size p_size, bool p_fullDays, const std::string &p_name, int p_
 			growth += text;
 		}
 	}
-	std::fprintf(stderr, "%s run %d: %ld frames drawn in %.0f s%s; decoded pictures held at the end %.1f MB; peak resident MB after day %s\n",
-			p_name.c_str(), p_run, frames, secondsSince(start), p_fullDays ? " (full days)" : "", double(held) / 1e6, growth.c_str());
+	std::fprintf(stderr, "%s run %d: %ld frames %s in %.0f s%s; decoded pictures held at the end %.1f MB; peak resident MB after day %s\n",
+			p_name.c_str(), p_run, frames, p_check ? "undrawn" : "drawn", secondsSince(start), p_fullDays ? " (full days)" : "", double(held) / 1e6, growth.c_str());
 	r_values = {double(held)};
 	return true;
 }
@@ -127,6 +131,10 @@ bool drawnSeason(Size p_size, bool p_fullDays, const std::string &p_name, int p_
 int main(int p_argc, char **p_argv) {
 	const Options options = parseOptions(p_argc, p_argv);
 	const bool fullDays = hasFlag(p_argc, p_argv, "--full-days");
+	if (hasFlag(p_argc, p_argv, "--check")) {
+		std::vector<double> values;
+		return drawnSeason({1280, 720}, fullDays, true, "memory_benchmark: check", 1, values) ? 0 : 1;
+	}
 	struct Target {
 		Size size;
 		double peak;
@@ -138,7 +146,7 @@ int main(int p_argc, char **p_argv) {
 	for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
 		for (int run = 1; run <= options.runs; ++run) {
 			works.push_back([size = target->size, run, fullDays](std::vector<double> &r_values) {
-				return drawnSeason(size, fullDays, "memory.drawn_season_" + sizeName(size), run, r_values);
+				return drawnSeason(size, fullDays, false, "memory.drawn_season_" + sizeName(size), run, r_values);
 			});
 		}
 	}
