@@ -9,9 +9,9 @@
 // Each day is played from 14 s (the first customers come at 15 s) to 20 s, then its clock is
 // moved on to 58 s: the customers on their way buy and leave, its day-over panel comes and is
 // continued, and the last day fades to the season's result. That draws every screen, panel and
-// day end of the season in under a quarter of the frames, and peaks within 2% of the whole
+// day end of the season in under a quarter of the frames, and peaks within 0.2% of the whole
 // season; --full-days plays every day's 60 seconds instead (a season at 3840 × 2160 then
-// takes some 14 minutes). Runs go four at a time. --check plays one season undrawn and says
+// takes 10 to 14 minutes). Runs go four at a time. --check plays one season undrawn and says
 // whether it ran to its end (a test runs that).
 #include "child_run.h"
 #include "figures.h"
