@@ -46,7 +46,8 @@ int ScriptRunner::runFile(const std::filesystem::path &p_script) {
 	switch (engine::readRegularFile(p_script, kMaxScriptBytes, text, reason)) {
 		case engine::ReadResult::Read: return runText(text, p_script.string());
 		case engine::ReadResult::Missing: reason = "no such file"; break;
-		case engine::ReadResult::Unreadable: break;
+		case engine::ReadResult::Unreadable:
+		case engine::ReadResult::Failed: break;
 	}
 	return fail(p_script.string() + ": cannot read the script (" + reason + ")");
 }
