@@ -1,5 +1,6 @@
 // The season's save: every member comes back from the store as it was saved, with the keys'
-// types; a new game writes nothing until its first day ends; hostile stored money is held to range.
+// types; a new game writes nothing until its first day ends; hostile stored money is held to what
+// play makes.
 #include "game_dump.h"
 #include "run_game.h"
 
@@ -75,15 +76,15 @@ TEST_F(SaveTest, AReputationOf999IsSavedAs999AndComesBackAs999) {
 	EXPECT_EQ(run("scene game-continue\n").number("reputation"), 999);
 }
 
-TEST_F(SaveTest, StoredMoneyOutsideIntsRangeOrNotANumberIsHeldToTheRange) {
+TEST_F(SaveTest, StoredMoneyIsHeldToWhatPlayMakesAndNotANumberReadsAsANewGames) {
 	struct Case {
 		const char *stored;
 		long long money;
 		const char *shown;
 	};
 	const Case cases[] = {{R"({"type": "double", "value": 1e300})", INT_MAX, "$21474836.47"},
-			{R"({"type": "double", "value": -1e300})", INT_MIN, "-$21474836.48"},
-			{R"({"type": "double", "value": "nan"})", 0, "$0.00"},
+			{R"({"type": "double", "value": -1e300})", 0, "$0.00"},
+			{R"({"type": "double", "value": "nan"})", 4000, "$40.00"},
 			{R"({"type": "double", "value": 1234.99})", 1234, "$12.34"},
 			{R"({"type": "int", "value": 950})", 950, "$9.50"}};
 	for (const Case &c : cases) {
