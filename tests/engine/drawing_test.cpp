@@ -40,14 +40,7 @@ class DrawingTest : public EngineTest {
 protected:
 	void start(std::function<void(Scene &)> p_build) {
 		application.build = std::move(p_build);
-		PlatformOptions options;
-		options.headless = true;
-		options.frameSize = {480, 320};
-		options.assetRoot = assetRoot();
-		// One per test: tests run at once, and a data folder takes one game at a time.
-		options.dataDirectory = std::filesystem::path(ZEST_TEST_ASSET_ROOT)
-				/ ("drawing-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-		ASSERT_TRUE(Platform::getInstance().start(options, application));
+		ASSERT_TRUE(Platform::getInstance().start(platformOptions(), application));
 	}
 	void TearDown() override {
 		Platform::getInstance().shutdown();

@@ -26,6 +26,10 @@ struct PlatformOptions {
 	std::string windowTitle = "Zestorama";
 	std::filesystem::path dataDirectory; // empty: the default data directory
 	std::filesystem::path assetRoot;
+	// A window on a video driver that shows nothing (SDL's offscreen and dummy drivers, which it
+	// picks where there is no display) is refused with one line, since the game would play
+	// unseen; tests that draw such windows on purpose allow it.
+	bool allowUnseenWindow = false;
 };
 
 class Platform {
@@ -33,9 +37,9 @@ public:
 	static Platform &getInstance();
 	~Platform();
 
-	// Returns false (after one log line) when no view can be made, or when another game has the
-	// data directory open (checked first, before anything shows or is touched); the launcher then
-	// exits with status 1.
+	// Returns false (after one log line) when no view can be made, when a window would show on no
+	// display, or when the data directory cannot be this game's (checked first, before anything
+	// shows or is touched); the launcher then exits with status 1.
 	bool start(const PlatformOptions &p_options, Application &p_application);
 	// The interactive frame loop; returns when the game ends. Each frame's input belongs to that
 	// frame, so a save that a tap starts reaches the disk whole when the frame ends. The store
@@ -61,6 +65,7 @@ public:
 	RenderContext *renderContext() const;
 
 private:
+	Platform();
 	struct Backend;
 	void pumpEvents();
 	void drawAndPresent();
