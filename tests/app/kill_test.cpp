@@ -7,15 +7,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <future>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 using namespace zest::testing;
 
@@ -43,21 +39,9 @@ struct Trial {
 
 // Starts the game on p_folder's script and kills it after p_delay.
 void runAndKill(const std::filesystem::path &p_folder, std::chrono::microseconds p_delay) {
-	const std::string binary = ZEST_GAME_BINARY;
-	const std::string data = (p_folder / "data").string();
-	const std::string script = (p_folder / "play.txt").string();
-	std::vector<std::string> words = {binary, "--headless", "--seed", "3", "--data-dir", data, "--script", script};
-	std::vector<char *> argv;
-	for (std::string &word : words) {
-		argv.push_back(word.data());
-	}
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t game = -1;
-	ASSERT_EQ(posix_spawn(&game, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-	posix_spawn_file_actions_destroy(&actions);
+	const pid_t game = startProgram({ZEST_GAME_BINARY, "--headless", "--seed", "3", "--data-dir",
+			(p_folder / "data").string(), "--script", (p_folder / "play.txt").string()}, "/dev/null");
+	ASSERT_GT(game, 0);
 	std::this_thread::sleep_for(p_delay);
 	::kill(game, SIGKILL);
 	int status = 0;
