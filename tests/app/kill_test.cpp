@@ -60,16 +60,31 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 	}
 	const std::string restart = "scene menu\ntap play\nwait 0.3\ndump menu.json\ntap old\nwait 1.6\ndump game.json\n";
 
-	// How long the whole run takes here, so that kills spread over all its day ends.
-	std::filesystem::create_directories(file("calibrate/data"));
-	write(file("calibrate/data/store.json"), kStart);
-	write(file("calibrate/play.txt"), play);
-	const auto started = std::chrono::steady_clock::now();
-	runAndKill(file("calibrate"), std::chrono::seconds(0));
-	write(file("calibrate/data/store.json"), kStart);
-	const GameRun uninterrupted = runWith("--headless --seed 3 --data-dir calibrate/data --script calibrate/play.txt");
-	ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
-	const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+	// How long the whole run takes here, so that kills spread over all its day ends: timed as the
+	// trials run, a few at once, and the longest taken, since on a loaded machine a run alone is
+	// quicker than the trials are and the kills would all land early.
+	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+	auto calibrate = [&](int p_index) {
+		const std::string name = "calibrate" + std::to_string(p_index);
+		std::filesystem::create_directories(file(name + "/data"));
+		write(file(name + "/data/store.json"), kStart);
+		write(file(name + "/play.txt"), play);
+		const auto started = std::chrono::steady_clock::now();
+		runAndKill(file(name), std::chrono::seconds(0));
+		write(file(name + "/data/store.json"), kStart);
+		const GameRun uninterrupted =
+				runWith("--headless --seed 3 --data-dir " + name + "/data --script " + name + "/play.txt");
+		EXPECT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
+		return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+	};
+	std::vector<std::future<std::chrono::microseconds>> calibrations;
+	for (int i = 0; i < parallel; ++i) {
+		calibrations.push_back(std::async(std::launch::async, calibrate, i));
+	}
+	std::chrono::microseconds span{0};
+	for (auto &calibration : calibrations) {
+		span = std::max(span, calibration.get());
+	}
 
 	std::mt19937 random(4242);
 	std::vector<std::chrono::microseconds> delays;
@@ -116,7 +131,6 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 	};
 
 	// A few at a time, so that the kills land under some load as well.
-	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
 	std::vector<Trial> results(static_cast<size_t>(trials));
 	for (int first = 0; first < trials; first += parallel) {
 		std::vector<std::future<Trial>> running;
