@@ -111,7 +111,7 @@ private:
 	// Screen pixels, y down: what draws may reach (the whole frame without a clip).
 	Box clip_{0, 0, 0, 0};
 	Color4B clear_{0, 0, 0, 255};
-	// Parts of the frame not cleared nor drawn over yet.
+	// Pieces of the frame neither cleared nor drawn over yet.
 	std::array<Box, 8> pendingClear_{};
 	int pendingClears_ = 0;
 	bool clearedAny_ = false;
