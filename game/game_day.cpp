@@ -7,7 +7,6 @@
 #include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
-#include "scenes/end_scene.h"
 #include "ui/scene_switch.h"
 
 namespace zest {
@@ -106,7 +105,7 @@ void GameScene::endSeason() {
 	store.setInteger("moneyCents", state.moneyCents);
 	store.flush();
 	hidePopUps();
-	switchScene(EndScene::createScene(), 3.0f);
+	switchScene(Screen::kEndOfSeason, 3.0f);
 	isDayOver = true;
 }
 

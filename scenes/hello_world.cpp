@@ -1,19 +1,15 @@
 #include "hello_world.h"
 
-#include "app/utils.h"
-#include "credit_scene.h"
 #include "engine/ad_service.h"
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
 #include "engine/sprite.h"
-#include "game/game_scene.h"
-#include "score_scene.h"
-#include "tutorial/tutorial_scene.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -108,7 +104,7 @@ void HelloWorld::buildContinuePopUp() {
 }
 
 void HelloWorld::startGame(bool p_newGame) {
-	switchScene(GameScene::createScene(p_newGame), 1.5f);
+	switchScene(p_newGame ? Screen::kNewGame : Screen::kSavedGame, 1.5f);
 	AdService::getInstance().hideBanner(0);
 }
 
@@ -121,7 +117,7 @@ void HelloWorld::playGame() {
 }
 
 void HelloWorld::loadTutorial() {
-	switchScene(TutorialScene::createScene(), 1.5f);
+	switchScene(Screen::kTutorial, 1.5f);
 	AdService::getInstance().hideBanner(0);
 }
 
@@ -136,10 +132,10 @@ void HelloWorld::buttonReleased(const std::string &p_name) {
 		loadTutorial();
 	}
 	if (p_name == "highScores" && !choosing) {
-		switchScene(ScoreScene::createScene(), 1.0f);
+		switchScene(Screen::kHighScores, 1.0f);
 	}
 	if (p_name == "credits" && !choosing) {
-		switchScene(CreditScene::createScene(), 1.0f);
+		switchScene(Screen::kCredits, 1.0f);
 	}
 	if (p_name == "new") {
 		startGame(true);

@@ -1,6 +1,5 @@
 #include "tutorial_scene.h"
 
-#include "app/utils.h"
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/random.h"
@@ -8,7 +7,6 @@
 #include "engine/state_writer.h"
 #include "game/money_format.h"
 #include "game/rules.h"
-#include "scenes/hello_world.h"
 #include "tutorial_texts.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
@@ -16,6 +14,7 @@
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 #include <cmath>
 
@@ -240,7 +239,7 @@ void TutorialScene::buttonReleased(Button &p_button) {
 		openOptions();
 	}
 	if (name == "home") {
-		switchScene(HelloWorld::createScene(), 1.0f);
+		switchScene(Screen::kMenu, 1.0f);
 	}
 	if (name == "volume") {
 		toggleSound(*volumeButton);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/resource_directories.h"
+#include "app/screens.h"
 #include "engine/ad_service.h"
 #include "engine/audio_player.h"
 #include "engine/file_paths.h"
@@ -32,6 +33,7 @@ protected:
 		if (!assets || !std::filesystem::is_directory(std::filesystem::path(assets) / "fonts")) {
 			GTEST_SKIP() << "ZEST_ASSETS does not name the built assets";
 		}
+		installScreens();
 		engine::SceneDirector &director = engine::SceneDirector::getInstance();
 		director.reset();
 		director.setVisibleSize({1280, 720});
