@@ -1,5 +1,5 @@
 // GameScene: the pop-up panels. Each is a full-screen layer, hidden when built, above the areas
-// and the HUD; only its buttons react, the layer itself takes no touch.
+// and the HUD; only its buttons react, and its picture holds every other touch that lands on it.
 #include "engine/sprite.h"
 #include "game_scene.h"
 #include "money_format.h"

@@ -6,6 +6,7 @@
 #include "engine/sprite.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
+#include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
@@ -14,6 +15,13 @@
 namespace zest {
 
 using namespace engine;
+
+namespace {
+
+// Beneath the quit question, so that the quit question's buttons never hide under it.
+constexpr int kContinuePopUpZ = kQuitPopUpZ - 1;
+
+} // namespace
 
 RefPtr<Scene> HelloWorld::createScene() { return sceneHolding(create()); }
 
@@ -81,7 +89,7 @@ void HelloWorld::buildContinuePopUp() {
 	const double W = w;
 	const double H = h;
 	Sprite *background =
-			addPopUpPanel(*this, continuePopUp, "continuePopUp", 999, float(W * 0.93), {float(0.5 * W), float(0.5 * H)});
+			addPopUpPanel(*this, continuePopUp, "continuePopUp", kContinuePopUpZ, float(W * 0.93), {float(0.5 * W), float(0.5 * H)});
 
 	RefPtr<Label> question = makeLabel("Would you like to continue your old game or start a new one?", kFontTtf,
 			float(W / 20), float(W * 0.75));

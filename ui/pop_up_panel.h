@@ -1,7 +1,8 @@
 // The frame of every pop-up panel: a full-screen layer, hidden when built, holding the
-// "PopUp2.png" picture, and the close cross in that picture's top-right corner. Neither the
-// layer nor its picture catches touches; only the panel's buttons react. The nodes belong to
-// the screen the panel is added to.
+// "PopUp2.png" picture, and the close cross in that picture's top-right corner. While the panel
+// shows, its picture holds every touch that lands on it: only the panel's own buttons (added
+// after the picture) react, and nothing beneath sees the touch; outside the picture the screen
+// works as before. The nodes belong to the screen the panel is added to.
 #pragma once
 
 #include "engine/button.h"
