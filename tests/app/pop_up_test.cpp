@@ -26,10 +26,8 @@ protected:
 		for (const auto &[px, py] : points) {
 			taps << "tap " << px << " " << py << "\nframes 1\n";
 		}
-		// Named in full: the long script is not rewritten by play()'s pattern.
 		std::filesystem::remove(file("after.json"));
-		const GameRun run = runScript(p_setup + "dump before.json\n" + taps.str() + p_settle + "\ndump after.json\n", options);
-		EXPECT_EQ(run.status, 0) << run.errors;
+		play(p_setup + "dump before\n" + taps.str() + p_settle + "\ndump after\n", options);
 		return points;
 	}
 
