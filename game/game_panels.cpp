@@ -8,6 +8,8 @@
 #include "ui/sound_setting.h"
 #include "ui/style.h"
 
+#include <algorithm>
+
 namespace zest {
 
 using namespace engine;
@@ -23,6 +25,7 @@ constexpr int kDayOverZ = 992;
 
 float topEdge(Sprite &p_background) { return p_background.getPositionY() + p_background.getH() * 0.5f; }
 float bottomEdge(Sprite &p_background) { return p_background.getPositionY() - p_background.getH() * 0.5f; }
+float innerBottomEdge(Sprite &p_background) { return bottomEdge(p_background) + popUpFrameWidth(p_background); }
 
 Label *addCaption(Layer &p_panel, std::string_view p_text, const char *p_font, float p_size, float p_maxWidth, float p_x,
 		float p_y) {
@@ -198,11 +201,17 @@ void GameScene::buildPanels() {
 	priceLabel->setName("priceLabel");
 	priceLabel->setAlignment(TextAlignment::Center);
 	priceLabel->setPosition(priceLabel->getPositionX(), bottomEdge(*background) + priceLabel->getLineHeight());
-	addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W),
-			(priceLabel->getPositionY() + recipeIceLabel->getPositionY()) * 0.5f);
+	Label *priceCaption = addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W), 0);
 	const float costWidth = 0.08f * background->getW();
-	stepButton("Minus.png", "minusCost", costWidth, float(0.3 * W), priceLabel->getPositionY());
-	stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), priceLabel->getPositionY());
+	Button *minusCost = stepButton("Minus.png", "minusCost", costWidth, float(0.3 * W), 0);
+	Button *plusCost = stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), 0);
+	// The price row rises until its buttons clear the picture's frame.
+	const float rowY = std::max(priceLabel->getPositionY(),
+			innerBottomEdge(*background) + 0.5f * std::max(minusCost->getH(), plusCost->getH()));
+	priceLabel->setPosition(priceLabel->getPositionX(), rowY);
+	minusCost->setPosition(minusCost->getPositionX(), rowY);
+	plusCost->setPosition(plusCost->getPositionX(), rowY);
+	priceCaption->setPosition(priceCaption->getPositionX(), (rowY + recipeIceLabel->getPositionY()) * 0.5f);
 	addCloseButton(*lemonadeMenuPopUp, *background, "exitLemonadeMenu");
 
 	popUps = {waterTreePopUp, adPopUp, itemPopUp, fountainPopUp, lemonadeMenuPopUp};

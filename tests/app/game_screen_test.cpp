@@ -220,6 +220,22 @@ TEST_F(GameScreenTest, StockCountsOfAnyLengthStayInsideTheFrameInTheirOrder) {
 	}
 }
 
+TEST_F(GameScreenTest, TheRecipePanelsPriceRowLiesInsideThePanelsFrameAtEverySize) {
+	for (const char *size : {"1280x720", "1920x1080", "480x320", "800x480"}) {
+		SCOPED_TRACE(size);
+		const Dump dump = dumpAfter("scene game-new\ntap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.5\n", size);
+		const Json &picture = dump.node("lemonadeMenuPopUp")["children"][0];
+		ASSERT_EQ(picture["image"], "PopUp2.png");
+		// The picture's dark border is 26 of its 800 units high at the bottom, shadow included.
+		const double inner = y(picture["position"]) - height(picture) / 2 + height(picture) * 26 / 800;
+		for (const char *name : {"minusCost", "plusCost", "priceLabel"}) {
+			const Json &node = dump.node(name);
+			EXPECT_GE(y(node["position"]) - height(node) / 2, inner - 0.5) << name << " hangs over the frame";
+		}
+		EXPECT_EQ(y(dump.node("minusCost")["position"]), y(dump.node("priceLabel")["position"])) << "one row";
+	}
+}
+
 TEST_F(GameScreenTest, EachAdvertisingColumnShowsItsPriceOrItsDaysLeft) {
 	const Dump dump = dumpAfter("set daysOfAd2 int 3\nscene game-continue\n", "1280x720");
 	EXPECT_FALSE(dump.node("internet")["visible"].get<bool>());
