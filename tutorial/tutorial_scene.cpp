@@ -196,6 +196,12 @@ void TutorialScene::sizeTextBox() {
 void TutorialScene::step() {
 	const float progression = tutorialProgression;
 	const bool whole = progression == std::floor(progression);
+	if (whole && progression <= kLastStep) {
+		// Between steps only the build's fades can still be running; left alone, they would carry
+		// the new text's fade in from wherever they have got to instead of from clear.
+		textBox->stopAllActions();
+		textLabel->stopAllActions();
+	}
 	if (whole && progression >= 0 && progression < kLastStep) {
 		const TutorialStep &next = kTutorialSteps[size_t(progression)];
 		if (next.move != 0) {
