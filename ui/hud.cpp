@@ -71,7 +71,7 @@ float rightOfOutlineX(float p_outlineX, float p_outlineWidth, float p_screenWidt
 	return float(p_outlineX + p_outlineWidth * 0.5 + p_screenWidth / 320.0 + p_textWidth * 0.5);
 }
 
-std::string temperatureText(int p_degrees) { return std::to_string(p_degrees) + "\u00BAF"; }
+std::string temperatureText(int p_degrees) { return std::to_string(p_degrees) + "\u00B0F"; }
 
 Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_values, const HudOptions &p_options) {
 	const double w = p_width;

@@ -79,7 +79,7 @@ struct Hud {
 Hud buildHud(engine::Layer &p_layer, float p_width, float p_height, const HudValues &p_values,
 		const HudOptions &p_options);
 
-// The temperature text: the degrees followed by "ºF" (U+00BA, the masculine ordinal indicator).
+// The temperature text: the degrees followed by "°F" (U+00B0, the degree sign).
 std::string temperatureText(int p_degrees);
 
 // The stock texts were rewritten: places each after its icon again, and moves the sugar and cup
