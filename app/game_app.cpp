@@ -34,10 +34,14 @@ bool GameApp::applicationDidFinishLaunching() {
 	}
 	director.setDisplayStats(false);
 	director.setFrameInterval(1.0 / 60.0);
-	// No design resolution: every screen lays itself out in fractions of the frame size.
-	const Size frame = director.getView() ? director.getView()->getFrameSize() : director.getVisibleSize();
-	director.setVisibleSize(frame);
-	FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(frame.height));
+	// No design resolution: every screen lays itself out in fractions of its stage, the part
+	// of the frame of the shapes the layouts hold for; its height picks the size class.
+	if (director.getView()) {
+		director.setFrameSize(director.getView()->getFrameSize());
+	}
+	const float stageHeight = director.getVisibleSize().height;
+	FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(stageHeight));
+	director.setReferenceFrame(referenceFrameFor(stageHeight));
 	director.runWithScene(makeScene(Screen::kSplash));
 	return true;
 }

@@ -86,6 +86,8 @@ int runLauncher(const std::vector<std::string> &p_arguments) {
 	platformOptions.frameSize = options.frameSize;
 	platformOptions.fullscreen = options.fullscreen;
 	platformOptions.headless = options.headless;
+	// The layouts are made for landscape; a portrait window gets a landscape stage in it.
+	platformOptions.landscape = true;
 	platformOptions.dataDirectory = options.dataDirectory;
 	platformOptions.assetRoot = findAssets(options.assetRoot);
 	engine::log::debug("launcher", "assets from ", platformOptions.assetRoot.string());

@@ -96,8 +96,7 @@ bool GameScene::build() {
 	customerLayer = customers.get();
 	standLayer->addChild(customers);
 
-	const View *view = SceneDirector::getInstance().getView();
-	isLargeScreen = (view ? view->getFrameSize().height : h) > 768;
+	isLargeScreen = h > 768;
 
 	Utils::setSceneNumber(kGameScene);
 	buttonColors();

@@ -114,7 +114,7 @@ public:
 	int customerSide = 0;           // side of the last customer made: 1 or 2
 	bool isPaused = false;          // options panel or quit question up
 	bool isDayOver = false;         // day-over panel up, or the season has ended
-	bool isLargeScreen = false;     // frame more than 768 pixels high
+	bool isLargeScreen = false;     // stage more than 768 pixels high
 	bool iceMountainSad = false;
 	float iceMountainSadTime = 0;   // seconds
 	std::vector<bool> savedLemons;  // lemon flags of a continued game, in key order

@@ -69,6 +69,7 @@ bool HelloWorld::build() {
 	RefPtr<Sprite> strip = Sprite::create("StandFloor.png");
 	strip->setW(w);
 	strip->setPosition(float(0.5 * W), 0.5f * strip->getH());
+	strip->setBackdrop(true);
 	floor->addChild(strip);
 
 	KeyValueStore &store = KeyValueStore::getInstance();

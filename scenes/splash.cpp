@@ -49,6 +49,7 @@ bool Splash::build() {
 	RefPtr<Sprite> picture = Sprite::create("Splash.png");
 	picture->setWAuto(w);
 	picture->setPosition(0.5f * w, 0.55f * h);
+	picture->setBackdrop(true);
 	addChild(picture);
 
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);

@@ -53,6 +53,7 @@ Sprite *addFloor(Layer &p_layer, const char *p_picture, float p_centreX, float p
 	floor->setName(name);
 	floor->setWAuto(p_width);
 	floor->setPosition(p_centreX, floor->getH() * 0.5f);
+	floor->setBackdrop(true);
 	return adopt(p_layer, floor);
 }
 

@@ -7,7 +7,8 @@
 // outside the frame is dropped before any copy is looked up or made. The clear that starts a
 // frame waits for the first draw and is skipped when that draw covers the frame opaquely.
 // Steady frames allocate nothing. The target surface belongs to the caller and must outlive
-// its use here. Backend only.
+// its use here. A clip (the stage, or a margin around it) bounds every draw but fillView, and
+// what lies wholly outside it is dropped like what lies outside the frame. Backend only.
 #pragma once
 
 #include "engine/render_context.h"
@@ -43,6 +44,9 @@ public:
 	void fillView(Color4B p_color) override;
 	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override;
 	Rect viewRect() const override;
+	void setClip(const Rect &p_clip) override;
+	void clearClip() override;
+	Rect clipRect() const override;
 
 	// Draws issued since beginFrame, and whether this frame's clear was skipped (benchmarks, tests).
 	int drawCalls() const { return drawCalls_; }
@@ -51,10 +55,12 @@ public:
 
 private:
 	using Box = PixelBox;
+	// A picture drawn into: the frame (within its clip) or a copy being made (all of it).
 	struct Canvas {
 		pixman_image_t *image;
 		int width;
 		int height;
+		Box clip;
 	};
 	using Picture = PictureCache::Picture;
 
@@ -78,9 +84,11 @@ private:
 	pixman_image_t *opacityMask(uint8_t p_opacity);
 	void compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask, int p_sourceDx,
 			int p_sourceDy, Box p_area);
-	// Settles the frame's clear before the first draw, which covers p_area.
+	// Settles the frame's clear before the first draw, which covers p_area: when that draw
+	// hides the whole clip, only what lies outside the clip is cleared.
 	void beforeDraw(Box p_area, bool p_opaque);
-	Canvas frame() const { return {target_, width_, height_}; }
+	void clearOutside(Box p_kept, uint32_t p_pixel);
+	Canvas frame() const { return {target_, width_, height_, clip_}; }
 	BlitTarget frameBits() const;
 
 	PictureCache pictures_;
@@ -96,6 +104,8 @@ private:
 	pixman_image_t *opacity_ = nullptr;
 	int width_ = 0;
 	int height_ = 0;
+	// Screen pixels, y down: what draws may reach (the whole frame without a clip).
+	Box clip_{0, 0, 0, 0};
 	Color4B clear_{0, 0, 0, 255};
 	bool clearPending_ = false;
 	bool skippedClear_ = false;

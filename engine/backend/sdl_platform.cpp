@@ -104,6 +104,10 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 		return false;
 	}
 	SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+	if (options_.landscape) {
+		// Phones: the window turns with the device between the two landscape orientations only.
+		SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+	}
 
 	const int width = std::max(1, int(options_.frameSize.width));
 	const int height = std::max(1, int(options_.frameSize.height));
@@ -198,10 +202,11 @@ void Platform::enterForeground() {
 }
 
 void Platform::pumpEvents() {
-	InputDispatcher &input = SceneDirector::getInstance().input();
-	// The software path draws without an SDL render context; the view is the visible size then.
+	// Window coordinates; the director's window input maps them onto the stage.
+	WindowInput &input = SceneDirector::getInstance().windowInput();
+	// The software path draws without an SDL render context; the view is the frame size then.
 	const Rect view = backend_->context ? backend_->context->viewRect()
-										: Rect{{0, 0}, SceneDirector::getInstance().getVisibleSize()};
+										: Rect{{0, 0}, SceneDirector::getInstance().getFrameSize()};
 	int windowW = 1, windowH = 1;
 	if (backend_->window) {
 		SDL_GetWindowSize(backend_->window, &windowW, &windowH);
@@ -237,9 +242,9 @@ void Platform::pumpEvents() {
 				break;
 			case SDL_KEYUP:
 				if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
-					input.keyReleased(keys::back);
+					SceneDirector::getInstance().input().keyReleased(keys::back);
 				} else {
-					input.keyReleased(kOtherKeyBase + int(event.key.keysym.scancode));
+					SceneDirector::getInstance().input().keyReleased(kOtherKeyBase + int(event.key.keysym.scancode));
 				}
 				break;
 			case SDL_WINDOWEVENT:

@@ -2,13 +2,25 @@
 // before their parent, the rest after it, in order of z and then of insertion.
 #pragma once
 
+#include "engine/math.h"
+
+#include <vector>
+
 namespace engine {
 
 class Node;
 class RenderContext;
-struct Affine;
+
+// A node drawn as part of the backdrop, with the world transform it was drawn with; valid
+// while the tree is not changed (during one frame's drawing).
+struct Backdrop {
+	Node *node;
+	Affine world;
+};
 
 void drawTree(RenderContext &p_context, Node &p_root);
-void drawTree(RenderContext &p_context, Node &p_node, const Affine &p_parentWorld);
+// p_backdrops, if given, receives the visible backdrop nodes in the order they were drawn.
+void drawTree(RenderContext &p_context, Node &p_node, const Affine &p_parentWorld,
+		std::vector<Backdrop> *p_backdrops = nullptr);
 
 } // namespace engine

@@ -105,6 +105,13 @@ public:
 	// A multiplicative tint; white leaves the picture as it is. Not inherited by children.
 	void setColor(Color3B p_color) { color_ = p_color; }
 	Color3B getColor() const { return color_; }
+	// A backdrop (a floor, the ground, a background picture) continues past the stage to the
+	// window's edges: where its picture meets an edge of the stage, its pixels there are
+	// stretched out across the margin, so that art beyond the edge, which the stage's clip
+	// hides, never shows. Only upright, unmirrored pictures continue; children are not affected.
+	// Colour and gradient layers are backdrops from the start.
+	void setBackdrop(bool p_backdrop) { backdrop_ = p_backdrop; }
+	bool isBackdrop() const { return backdrop_; }
 
 	// Tree ---------------------------------------------------------------------------------
 	void addChild(const RefPtr<Node> &p_child);
@@ -218,6 +225,7 @@ private:
 	float displayedW_ = 0;
 	float displayedH_ = 0;
 	bool visible_ = true;
+	bool backdrop_ = false;
 	bool running_ = false;
 	bool paused_ = false;
 	bool updateScheduled_ = false;

@@ -2,7 +2,8 @@
 // life-cycle notifications, over SDL2. start() makes the view (a window titled as asked, or
 // an offscreen picture when headless, drawn by the software renderer), opens the store and the audio, and
 // reports launching to the Application. run() paces frames until the game ends, turning
-// mouse, touch and keys into engine input (Escape and the Back button are the Back key) and
+// mouse, touch and keys into engine input (touches through the director's WindowInput, which
+// maps them onto the stage; Escape and the Back button are the Back key) and
 // minimise/restore into background/foreground. Headless runs step frames themselves and
 // draw only when a screenshot asks. Process-wide; main thread only.
 #pragma once
@@ -23,6 +24,8 @@ struct PlatformOptions {
 	Size frameSize{1280, 720};
 	bool fullscreen = false;
 	bool headless = false;
+	// Where the device turns, keep the window in landscape (phones; desktops ignore it).
+	bool landscape = false;
 	std::string windowTitle = "Zestorama";
 	std::filesystem::path dataDirectory; // empty: the default data directory
 	std::filesystem::path assetRoot;
