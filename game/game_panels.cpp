@@ -25,7 +25,6 @@ constexpr int kDayOverZ = 992;
 
 float topEdge(Sprite &p_background) { return p_background.getPositionY() + p_background.getH() * 0.5f; }
 float bottomEdge(Sprite &p_background) { return p_background.getPositionY() - p_background.getH() * 0.5f; }
-float innerBottomEdge(Sprite &p_background) { return bottomEdge(p_background) + popUpFrameWidth(p_background); }
 
 Label *addCaption(Layer &p_panel, std::string_view p_text, const char *p_font, float p_size, float p_maxWidth, float p_x,
 		float p_y) {
@@ -207,7 +206,7 @@ void GameScene::buildPanels() {
 	Button *plusCost = stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), 0);
 	// The price row rises until its buttons clear the picture's frame.
 	const float rowY = std::max(priceLabel->getPositionY(),
-			innerBottomEdge(*background) + 0.5f * std::max(minusCost->getH(), plusCost->getH()));
+			popUpInnerBottom(*background) + 0.5f * std::max(minusCost->getH(), plusCost->getH()));
 	priceLabel->setPosition(priceLabel->getPositionX(), rowY);
 	minusCost->setPosition(minusCost->getPositionX(), rowY);
 	plusCost->setPosition(plusCost->getPositionX(), rowY);

@@ -12,6 +12,8 @@
 #include "ui/style.h"
 #include "ui/utils.h"
 
+#include <algorithm>
+
 namespace zest {
 
 using namespace engine;
@@ -94,7 +96,9 @@ void HelloWorld::buildContinuePopUp() {
 
 	RefPtr<Label> question = makeLabel("Would you like to continue your old game or start a new one?", kFontTtf,
 			float(W / 20), float(W * 0.75));
-	question->setPosition(float(0.5 * W), float(0.75 * H));
+	// In frames narrower than 5:3 two lines at 0.75 H would reach over the picture's top edge.
+	question->setPosition(float(0.5 * W),
+			std::min(float(0.75 * H), popUpInnerTop(*background) - 0.5f * question->getContentSize().height));
 	continuePopUp->addChild(question);
 
 	auto choice = [&](const char *p_title, const char *p_name, double p_x) {

@@ -14,6 +14,13 @@ namespace zest {
 // The width of the dark border round a panel's picture where it is widest (at the bottom, with
 // its shadow), from the picture's displayed height: a panel's own nodes stay inside it.
 inline float popUpFrameWidth(engine::Node &p_picture) { return p_picture.getH() * (26.0f / 800.0f); }
+// The lowest and the highest y inside that border, in the picture's parent's coordinates.
+inline float popUpInnerBottom(engine::Node &p_picture) {
+	return p_picture.getPositionY() - 0.5f * p_picture.getH() + popUpFrameWidth(p_picture);
+}
+inline float popUpInnerTop(engine::Node &p_picture) {
+	return p_picture.getPositionY() + 0.5f * p_picture.getH() - popUpFrameWidth(p_picture);
+}
 
 // The options panel's z-order, on the game screen and in the tutorial alike.
 inline constexpr int kOptionsPopUpZ = 993;

@@ -3,6 +3,7 @@
 // folders chosen by the screen's height.
 #include "game_dump.h"
 #include "run_game.h"
+#include "screen_sizes.h"
 
 #include <array>
 #include <cmath>
@@ -221,7 +222,7 @@ TEST_F(GameScreenTest, StockCountsOfAnyLengthStayInsideTheFrameInTheirOrder) {
 }
 
 TEST_F(GameScreenTest, TheRecipePanelsPriceRowLiesInsideThePanelsFrameAtEverySize) {
-	for (const char *size : {"1280x720", "1920x1080", "480x320", "800x480"}) {
+	for (const char *size : kScreenSizes) {
 		SCOPED_TRACE(size);
 		const Dump dump = dumpAfter("scene game-new\ntap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.5\n", size);
 		const Json &picture = dump.node("lemonadeMenuPopUp")["children"][0];

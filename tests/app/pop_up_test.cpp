@@ -1,7 +1,9 @@
 // Pop-ups hold their taps: with a pop-up up, taps all over its picture (away from its own buttons)
 // change nothing on any screen, whatever lies beneath; the quit question always shows above the
 // other pop-ups of its screen.
+#include "pop_ups.h"
 #include "screen_boxes.h"
+#include "screen_sizes.h"
 #include "scripted.h"
 
 #include <map>
@@ -12,7 +14,7 @@ using namespace zest::testing;
 
 namespace {
 
-class PopUpTest : public ScriptedTest {
+class PopUpTest : public ScriptedTest, public ::testing::WithParamInterface<const char *> {
 protected:
 	// Runs p_setup (which ends with the pop-up p_panel up), dumps, then taps a grid of points over
 	// the pop-up's picture that none of its buttons covers, and dumps again after p_settle.
@@ -96,94 +98,49 @@ std::map<std::string, Json> digest(const Dump &p_dump, const std::set<std::strin
 	return seen;
 }
 
-const char *const kSizes[] = {"1280x720", "1920x1080", "480x320", "800x480"};
-
 // Members that move with time whatever the player does.
 const std::set<std::string> kGameClock = {"dayTimer", "customerTimer", "customerSide", "customersToday",
 		"firstCustomerAt", "decisionsToday", "buyersToday", "salesToday", "reputationRisesToday", "jarsMadeToday",
 		"reputation", "iceMountainSadTime"};
 
-TEST_F(PopUpTest, TapsOnAGamePanelsBackgroundChangeNothingBeneathIt) {
-	// Three bought trees with their lemons, except tree 2, which is bare: its watering panel lies
-	// over every lemon of the other two.
-	std::string stocked = "set moneyCents int 100000\nset numberOfIceHitsLeft int 20\n";
-	for (int k = 1; k <= 3; ++k) {
-		stocked += "set isTree" + std::to_string(k) + "Purchased bool true\n";
-		for (int i = 1; i <= 5; ++i) {
-			stocked += "set lemon" + std::to_string(i) + "T" + std::to_string(k) + " bool " + (k == 2 ? "false" : "true") + "\n";
-		}
-	}
-	stocked += "scene game-continue\n";
-	struct Case {
-		const char *panel;
-		const char *open;
-	};
-	const Case cases[] = {
-			{"waterTreePopUp", "tap lemon\nwait 0.4\ntap lemonTree2\nwait 0.4\n"},
-			{"adPopUp", "tap manage\nwait 0.4\ntap ad\nwait 0.4\n"},
-			{"itemPopUp", "tap manage\nwait 0.4\ntap item\nwait 0.4\n"},
-			{"fountainPopUp", "tap manage\nwait 0.4\ntap fountain\nwait 0.4\n"},
-			{"lemonadeMenuPopUp", "tap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.4\n"},
-			{"optionsPopUp", "tap lemon\nwait 0.4\ntap option\nwait 0.4\n"},
-			{"quitPopUp", "tap lemon\nwait 0.4\nkey back\nwait 0.4\n"},
-			{"dayOverPopUp", "wait 75\n"},
-	};
-	for (const char *size : kSizes) {
-		for (const Case &c : cases) {
-			SCOPED_TRACE(std::string(size) + " " + c.panel);
-			tapAllOver(stocked + c.open, c.panel, size);
-			EXPECT_EQ(digest(dump("after"), kGameClock), digest(dump("before"), kGameClock));
-		}
+TEST_P(PopUpTest, TapsOnAGamePanelsBackgroundChangeNothingBeneathIt) {
+	for (const PopUp &popUp : kGamePopUps) {
+		SCOPED_TRACE(popUp.panel);
+		tapAllOver(stockedGame() + popUp.open, popUp.panel, GetParam());
+		EXPECT_EQ(digest(dump("after"), kGameClock), digest(dump("before"), kGameClock));
 	}
 }
 
-TEST_F(PopUpTest, TapsOnAPopUpsBackgroundChangeNothingOnTheOtherScreens) {
-	struct Case {
-		const char *what;
-		const char *setup;
-		const char *panel;
-	};
-	const Case cases[] = {
-			{"the menu's continue question", "set ExistingGame int 1\nscene menu\ntap play\nwait 0.4\n", "continuePopUp"},
-			{"the menu's quit question over play", "scene menu\nkey back\nwait 0.4\n", "quitPopUp"},
-			{"the tutorial's options over its text", "scene tutorial\nwait 3.5\ntap option\nwait 0.4\n", "optionsPopUp"},
-			{"the tutorial's quit question", "scene tutorial\nwait 3.5\nkey back\nwait 0.4\n", "quitPopUp"},
-			{"the high scores' quit question", "scene scores\nkey back\nwait 0.4\n", "quitPopUp"},
-			{"the credits' quit question", "scene credits\nkey back\nwait 0.4\n", "quitPopUp"},
-			{"the season's end quit question", "scene end\nkey back\nwait 0.4\n", "quitPopUp"},
-	};
-	for (const char *size : kSizes) {
-		for (const Case &c : cases) {
-			SCOPED_TRACE(std::string(size) + " " + c.what);
-			tapAllOver(c.setup, c.panel, size);
-			ASSERT_TRUE(std::filesystem::exists(file("after.json"))) << "the game ended";
-			EXPECT_EQ(digest(dump("after"), {}), digest(dump("before"), {}));
-		}
+TEST_P(PopUpTest, TapsOnAPopUpsBackgroundChangeNothingOnTheOtherScreens) {
+	for (const PopUp &popUp : kOtherPopUps) {
+		SCOPED_TRACE(popUp.open);
+		tapAllOver(popUp.open, popUp.panel, GetParam());
+		ASSERT_TRUE(std::filesystem::exists(file("after.json"))) << "the game ended";
+		EXPECT_EQ(digest(dump("after"), {}), digest(dump("before"), {}));
 	}
 }
 
-TEST_F(PopUpTest, TheQuitQuestionShowsAboveTheMenusContinueQuestionAndNoHiddenButtonActs) {
-	for (const char *size : kSizes) {
-		SCOPED_TRACE(size);
-		const std::string options = std::string("--seed 7 --size ") + size;
-		// Where the quit question's YES stands, found with the question up alone.
-		play("scene menu\nkey back\nwait 0.4\ndump alone\n", options);
-		const Dump alone = dump("alone");
-		const Json &yes = alone.node("yes");
-		const std::string yesAt = std::to_string(x(yes["world"])) + " " + std::to_string(y(yes["world"]));
-		play("set ExistingGame int 1\nscene menu\ntap play\nwait 0.4\nkey back\nwait 0.4\ndump both\ntap no\nframes 1\n"
-			 "tap " + yesAt + "\nframes 1\ndump answered\n",
-				options);
-		const Dump both = dump("both");
-		EXPECT_GT(both.node("quitPopUp")["z"].get<int>(), both.node("continuePopUp")["z"].get<int>())
-				<< "the quit question is drawn above the continue question";
-		ASSERT_TRUE(std::filesystem::exists(file("answered.json"))) << "a tap where YES had stood ended the game";
-		const Dump answered = dump("answered");
-		EXPECT_EQ(answered.screen()["type"], "HelloWorld");
-		EXPECT_TRUE(answered.node("continuePopUp")["visible"].get<bool>());
-		EXPECT_FALSE(answered.node("quitPopUp")["visible"].get<bool>());
-		EXPECT_FALSE(answered.root["transition"].get<bool>());
-	}
+TEST_P(PopUpTest, TheQuitQuestionShowsAboveTheMenusContinueQuestionAndNoHiddenButtonActs) {
+	const std::string options = std::string("--seed 7 --size ") + GetParam();
+	// Where the quit question's YES stands, found with the question up alone.
+	play("scene menu\nkey back\nwait 0.4\ndump alone\n", options);
+	const Dump alone = dump("alone");
+	const Json &yes = alone.node("yes");
+	const std::string yesAt = std::to_string(x(yes["world"])) + " " + std::to_string(y(yes["world"]));
+	play("set ExistingGame int 1\nscene menu\ntap play\nwait 0.4\nkey back\nwait 0.4\ndump both\ntap no\nframes 1\n"
+		 "tap " + yesAt + "\nframes 1\ndump answered\n",
+			options);
+	const Dump both = dump("both");
+	EXPECT_GT(both.node("quitPopUp")["z"].get<int>(), both.node("continuePopUp")["z"].get<int>())
+			<< "the quit question is drawn above the continue question";
+	ASSERT_TRUE(std::filesystem::exists(file("answered.json"))) << "a tap where YES had stood ended the game";
+	const Dump answered = dump("answered");
+	EXPECT_EQ(answered.screen()["type"], "HelloWorld");
+	EXPECT_TRUE(answered.node("continuePopUp")["visible"].get<bool>());
+	EXPECT_FALSE(answered.node("quitPopUp")["visible"].get<bool>());
+	EXPECT_FALSE(answered.root["transition"].get<bool>());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, PopUpTest, ::testing::ValuesIn(kScreenSizes), sizeName);
 
 } // namespace
