@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zest::testing {
@@ -40,8 +41,9 @@ protected:
 		engine::FilePaths::getInstance().setAssetRoot(assets);
 		engine::FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(720));
 		const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-		folder_ = std::filesystem::temp_directory_path() /
-				("zest-play-" + std::string(info->test_suite_name()) + "." + info->name());
+		// With the process's id: other builds and checkouts on this machine run the same tests.
+		folder_ = std::filesystem::temp_directory_path() / ("zest-play-" + std::string(info->test_suite_name()) + "." +
+																   info->name() + "." + std::to_string(::getpid()));
 		std::filesystem::remove_all(folder_);
 		engine::KeyValueStore::getInstance().open(folder_);
 		engine::KeyValueStore::getInstance().clear();
