@@ -160,43 +160,62 @@ Rect PixmanRenderContext::clipRect() const {
 
 void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	clear_ = p_clear;
-	clearPending_ = true;
-	skippedClear_ = false;
-	drawCalls_ = 0;
 	clearClip();
+	pendingClears_ = 0;
+	if (width_ > 0 && height_ > 0) {
+		pendingClear_[pendingClears_++] = {0, 0, width_, height_};
+	}
+	clearedAny_ = false;
+	drawCalls_ = 0;
 }
 
 void PixmanRenderContext::endFrame() {
-	beforeDraw({0, 0, 0, 0}, false);
+	while (pendingClears_ > 0) {
+		fillClear(pendingClear_[--pendingClears_]);
+	}
 	pictures_.endFrame();
 }
 
 void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
-	if (!clearPending_) {
+	const Box reach = intersection(p_area, clip_);
+	if (pendingClears_ == 0 || reach.x0 >= reach.x1 || reach.y0 >= reach.y1) {
 		return;
 	}
-	clearPending_ = false;
-	if (!target_) {
-		return;
+	auto empty = [](const Box &p_box) { return p_box.x0 >= p_box.x1 || p_box.y0 >= p_box.y1; };
+	for (int i = 0; i < pendingClears_;) {
+		const Box box = pendingClear_[i];
+		const Box inClip = intersection(box, clip_);
+		if (empty(intersection(inClip, reach))) {
+			++i;
+			continue;
+		}
+		pendingClear_[i] = pendingClear_[--pendingClears_];
+		// What lies outside the clip waits for draws of its own (a margin's).
+		const Box outside[4] = {{box.x0, box.y0, box.x1, inClip.y0}, {box.x0, inClip.y1, box.x1, box.y1},
+				{box.x0, inClip.y0, inClip.x0, inClip.y1}, {inClip.x1, inClip.y0, box.x1, inClip.y1}};
+		for (const Box &piece : outside) {
+			if (empty(piece)) {
+				continue;
+			}
+			if (pendingClears_ < int(pendingClear_.size())) {
+				pendingClear_[pendingClears_++] = piece;
+			} else {
+				fillClear(piece);
+			}
+		}
+		const bool hidden = p_opaque && p_area.x0 <= inClip.x0 && p_area.y0 <= inClip.y0 && p_area.x1 >= inClip.x1 &&
+				p_area.y1 >= inClip.y1;
+		if (!hidden) {
+			fillClear(inClip);
+		}
 	}
-	const uint32_t pixel = premultiplied(clear_);
-	if (p_opaque && p_area.x0 <= clip_.x0 && p_area.y0 <= clip_.y0 && p_area.x1 >= clip_.x1 && p_area.y1 >= clip_.y1) {
-		skippedClear_ = clip_.x0 <= 0 && clip_.y0 <= 0 && clip_.x1 >= width_ && clip_.y1 >= height_;
-		clearOutside(clip_, pixel);
-		return;
-	}
-	clearOutside({0, 0, 0, 0}, pixel);
 }
 
-void PixmanRenderContext::clearOutside(Box p_kept, uint32_t p_pixel) {
-	const Box bands[4] = {{0, 0, width_, p_kept.y0}, {0, p_kept.y1, width_, height_}, {0, p_kept.y0, p_kept.x0, p_kept.y1},
-			{p_kept.x1, p_kept.y0, width_, p_kept.y1}};
-	for (const Box &band : bands) {
-		const Box box = intersection(band, {0, 0, width_, height_});
-		if (box.x0 < box.x1 && box.y0 < box.y1) {
-			pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, box.x0, box.y0, box.x1 - box.x0,
-					box.y1 - box.y0, p_pixel);
-		}
+void PixmanRenderContext::fillClear(Box p_box) {
+	if (target_) {
+		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, p_box.x0, p_box.y0, p_box.x1 - p_box.x0,
+				p_box.y1 - p_box.y0, premultiplied(clear_));
+		clearedAny_ = true;
 	}
 }
 
@@ -394,8 +413,17 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 	if (p_picture.rowsOfColour) {
 		const Box area{p_x, p_y, p_x + p_picture.spanWidth, p_y + p_picture.height};
 		beforeDraw(area, p_picture.opaque && p_opacity == 255);
-		for (int y = std::max(area.y0, clip_.y0); y < std::min(area.y1, clip_.y1); ++y) {
-			fillBox({area.x0, y, area.x1, y + 1}, withOpacity(p_picture.pixels[y - p_y], p_opacity));
+		// Rows of one colour in a row are one fill: a gradient carried across a margin changes
+		// colour every dozen rows or so.
+		const int end = std::min(area.y1, clip_.y1);
+		for (int y = std::max(area.y0, clip_.y0); y < end;) {
+			const uint32_t colour = p_picture.pixels[y - p_y];
+			int next = y + 1;
+			while (next < end && p_picture.pixels[next - p_y] == colour) {
+				++next;
+			}
+			fillBox({area.x0, y, area.x1, next}, withOpacity(colour, p_opacity));
+			y = next;
 		}
 		return;
 	}

@@ -5,7 +5,9 @@
 // straight-alpha pictures, the tint multiplied into their colours, the opacity as alpha, and
 // SDL's placing of a stretched picture (corner and size cut to whole pixels). A draw wholly
 // outside the frame is dropped before any copy is looked up or made. The clear that starts a
-// frame waits for the first draw and is skipped when that draw covers the frame opaquely.
+// frame waits for the draws: each part of the frame (within the clip, and each part outside it)
+// is cleared just before the first draw that reaches it, and not at all when that draw hides
+// it opaquely, so a margin that its backdrop covers is written once.
 // Steady frames allocate nothing. The target surface belongs to the caller and must outlive
 // its use here. A clip (the stage, or a margin around it) bounds every draw but fillView, and
 // what lies wholly outside it is dropped like what lies outside the frame. Backend only.
@@ -14,6 +16,8 @@
 #include "engine/render_context.h"
 #include "pixman_picture_cache.h"
 #include "sdl_types.h"
+
+#include <array>
 
 namespace engine::backend {
 
@@ -48,9 +52,10 @@ public:
 	void clearClip() override;
 	Rect clipRect() const override;
 
-	// Draws issued since beginFrame, and whether this frame's clear was skipped (benchmarks, tests).
+	// Draws issued since beginFrame, and whether the last frame needed no clearing at all
+	// (benchmarks, tests).
 	int drawCalls() const { return drawCalls_; }
-	bool skippedClear() const { return skippedClear_; }
+	bool skippedClear() const { return !clearedAny_; }
 	const PictureCache &pictures() const { return pictures_; }
 
 private:
@@ -84,10 +89,9 @@ private:
 	pixman_image_t *opacityMask(uint8_t p_opacity);
 	void compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask, int p_sourceDx,
 			int p_sourceDy, Box p_area);
-	// Settles the frame's clear before the first draw, which covers p_area: when that draw
-	// hides the whole clip, only what lies outside the clip is cleared.
+	// Settles the frame's clear where a draw over p_area (opaque all over, or not) reaches.
 	void beforeDraw(Box p_area, bool p_opaque);
-	void clearOutside(Box p_kept, uint32_t p_pixel);
+	void fillClear(Box p_box);
 	Canvas frame() const { return {target_, width_, height_, clip_}; }
 	BlitTarget frameBits() const;
 
@@ -107,8 +111,10 @@ private:
 	// Screen pixels, y down: what draws may reach (the whole frame without a clip).
 	Box clip_{0, 0, 0, 0};
 	Color4B clear_{0, 0, 0, 255};
-	bool clearPending_ = false;
-	bool skippedClear_ = false;
+	// Parts of the frame not cleared nor drawn over yet.
+	std::array<Box, 8> pendingClear_{};
+	int pendingClears_ = 0;
+	bool clearedAny_ = false;
 	int drawCalls_ = 0;
 };
 
