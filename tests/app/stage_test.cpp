@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <regex>
 #include <sstream>
 #include <vector>
 
