@@ -73,7 +73,8 @@ std::map<std::string, Json> digest(const Dump &p_dump, const std::set<std::strin
 	std::map<std::string, Json> seen;
 	seen["screen"] = p_dump.screen()["type"];
 	seen["transition"] = p_dump.root["transition"];
-	if (p_dump.state().is_object()) {
+	// (Screens without members of their own have no "state".)
+	if (p_dump.screen().contains("state")) {
 		for (const auto &[key, value] : p_dump.state().items()) {
 			if (!p_clockedMembers.count(key)) {
 				seen["state." + key] = value;

@@ -157,7 +157,8 @@ public:
 
 	// Input ----------------------------------------------------------------------------------
 	TouchListenerId addTouchListener(TouchListener p_listener);
-	// A touch the listener has claimed reports nothing more to it; the others keep theirs.
+	// Drops one listener (from inside a call-back too): a touch it had claimed reports nothing
+	// more to it, and the node's other listeners keep their claims.
 	void removeTouchListener(TouchListenerId p_id);
 	void addKeyListener(KeyListener p_listener);
 	const std::vector<AttachedTouchListener> &getTouchListeners() const { return touchListeners_; }
