@@ -19,6 +19,9 @@
 #ifndef ZEST_VERSION
 #define ZEST_VERSION "0"
 #endif
+#ifndef ZEST_APP_ID
+#define ZEST_APP_ID ""
+#endif
 
 namespace zest {
 namespace {
@@ -88,6 +91,7 @@ int runLauncher(const std::vector<std::string> &p_arguments) {
 	platformOptions.headless = options.headless;
 	// The layouts are made for landscape; a portrait window gets a landscape stage in it.
 	platformOptions.landscape = true;
+	platformOptions.windowClass = ZEST_APP_ID;
 	platformOptions.dataDirectory = options.dataDirectory;
 	platformOptions.assetRoot = findAssets(options.assetRoot);
 	engine::log::debug("launcher", "assets from ", platformOptions.assetRoot.string());
