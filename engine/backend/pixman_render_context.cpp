@@ -213,8 +213,7 @@ void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
 
 void PixmanRenderContext::fillClear(Box p_box) {
 	if (target_) {
-		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, p_box.x0, p_box.y0, p_box.x1 - p_box.x0,
-				p_box.y1 - p_box.y0, premultiplied(clear_));
+		backend::fillBox(frameBits(), p_box, premultiplied(clear_));
 		clearedAny_ = true;
 	}
 }
@@ -624,8 +623,7 @@ void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
 	beforeDraw(p_area, opaque);
 	solidPixel_ = p_premultiplied;
 	if (opaque) {
-		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, box.x0, box.y0, box.x1 - box.x0,
-				box.y1 - box.y0, solidPixel_);
+		backend::fillBox(frameBits(), box, solidPixel_);
 		return;
 	}
 	compose(frame(), false, solid_, nullptr, 0, 0, box);

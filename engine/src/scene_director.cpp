@@ -4,9 +4,9 @@
 #include "engine/log.h"
 #include "engine/render_context.h"
 #include "engine/scheduler.h"
+#include "engine/stage.h"
 #include "fade_transition.h"
 #include "stage_drawing.h"
-#include "engine/stage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +42,6 @@ void SceneDirector::setVisibleSize(Size p_size) {
 	stage_ = {{0, 0}, p_size};
 	visibleSize_ = p_size;
 }
-
-bool SceneDirector::hasMargins() const { return !(stage_.origin == Vec2{} && stage_.size == frameSize_); }
 
 float SceneDirector::getTextScale() const {
 	return referenceFrame_.width > 0 ? stage_.size.width / referenceFrame_.width : 1.0f;

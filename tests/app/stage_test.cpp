@@ -18,11 +18,12 @@ namespace {
 struct Shape {
 	const char *size;
 	double stageX, stageY, stageW, stageH;
+	const char *pictures; // the size class, by the stage's height
 };
 const Shape kShapes[] = {
-		{"1024x768", 0, 42, 1024, 683},
-		{"2560x1080", 320, 0, 1920, 1080},
-		{"720x1280", 0, 400, 720, 480},
+		{"1024x768", 0, 42, 1024, 683, "Medium"},
+		{"2560x1080", 320, 0, 1920, 1080, "Large"},
+		{"720x1280", 0, 400, 720, 480, "Medium"},
 };
 
 // A screenshot's pixels, RGBA, rows from the top.
@@ -63,7 +64,7 @@ protected:
 	}
 };
 
-TEST_F(StageTest, TheStageIsInTheDumpAndTheHudLiesInsideIt) {
+TEST_F(StageTest, TheStageIsInTheDumpPicksThePicturesAndHoldsTheHud) {
 	for (const Shape &shape : kShapes) {
 		SCOPED_TRACE(shape.size);
 		playAt(shape, "scene game-new\ndump game\n");
@@ -72,6 +73,7 @@ TEST_F(StageTest, TheStageIsInTheDumpAndTheHudLiesInsideIt) {
 		EXPECT_EQ(stage["origin"], Json::array({shape.stageX, shape.stageY}));
 		EXPECT_EQ(stage["size"], Json::array({shape.stageW, shape.stageH}));
 		EXPECT_EQ(game.root["visibleSize"], stage["size"]) << "what the screens lay out in";
+		EXPECT_EQ(game.root["searchPaths"][0], shape.pictures);
 		EXPECT_EQ(game.root["frameSize"], Json::parse(std::string("[") + std::regex_replace(shape.size, std::regex("x"), ",") + "]"));
 		int checked = 0;
 		for (const Json &node : game.node("hudLayer")["children"]) {

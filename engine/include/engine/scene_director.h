@@ -61,7 +61,6 @@ public:
 	void setVisibleSize(Size p_size);
 	// The stage in window coordinates (pixels, origin bottom-left, whole numbers).
 	Rect getStageRect() const { return stage_; }
-	bool hasMargins() const;
 	// Window coordinates to the stage's, and back.
 	Vec2 windowToStage(Vec2 p_window) const { return p_window - stage_.origin; }
 	Vec2 stageToWindow(Vec2 p_stage) const { return p_stage + stage_.origin; }
