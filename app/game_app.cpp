@@ -6,8 +6,8 @@
 #include "engine/scene_director.h"
 #include "game/game_scene.h"
 #include "resource_directories.h"
-#include "scenes/splash.h"
-#include "utils.h"
+#include "screens.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -15,6 +15,7 @@ using namespace engine;
 
 std::unique_ptr<Application> startUpEntry() {
 	log::debug("main", "start-up entry: creating the application");
+	installScreens();
 	return std::make_unique<GameApp>();
 }
 
@@ -41,7 +42,7 @@ bool GameApp::applicationDidFinishLaunching() {
 	const float stageHeight = director.getVisibleSize().height;
 	FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(stageHeight));
 	director.setReferenceFrame(referenceFrameFor(stageHeight));
-	director.runWithScene(Splash::createScene());
+	director.runWithScene(makeScene(Screen::kSplash));
 	return true;
 }
 

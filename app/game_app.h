@@ -19,7 +19,8 @@ public:
 	void applicationWillEnterForeground() override;
 };
 
-// The start-up entry: writes one debug line (tag "main") and makes the application object.
+// The start-up entry: writes one debug line (tag "main"), installs the screens (app/screens.h)
+// and makes the application object.
 std::unique_ptr<engine::Application> startUpEntry();
 
 } // namespace zest

@@ -5,18 +5,12 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/scene_director.h"
-#include "script_runner.h"
-#include "game/game_scene.h"
-#include "scenes/credit_scene.h"
-#include "scenes/end_scene.h"
-#include "scenes/hello_world.h"
-#include "scenes/score_scene.h"
-#include "scenes/splash.h"
-#include "tutorial/tutorial_scene.h"
 #include "game_app.h"
 #include "resource_directories.h"
+#include "screens.h"
+#include "script_runner.h"
 #include "showcase_scene.h"
-#include "utils.h"
+#include "ui/utils.h"
 
 #include <filesystem>
 #include <iostream>
@@ -94,14 +88,9 @@ std::string assetFolderProblem(const std::filesystem::path &p_root, float p_fram
 AutomationHooks automationHooks() {
 	AutomationHooks hooks;
 	hooks.scenes["showcase"] = [] { return ShowcaseScene::createScene(); };
-	hooks.scenes["splash"] = [] { return Splash::createScene(); };
-	hooks.scenes["menu"] = [] { return HelloWorld::createScene(); };
-	hooks.scenes["end"] = [] { return EndScene::createScene(); };
-	hooks.scenes["scores"] = [] { return ScoreScene::createScene(); };
-	hooks.scenes["credits"] = [] { return CreditScene::createScene(); };
-	hooks.scenes["tutorial"] = [] { return TutorialScene::createScene(); };
-	hooks.scenes["game-new"] = [] { return GameScene::createScene(true); };
-	hooks.scenes["game-continue"] = [] { return GameScene::createScene(false); };
+	for (const ScreenEntry &entry : screenTable()) {
+		hooks.scenes[entry.scriptName] = entry.make;
+	}
 	hooks.sceneNumber = [] { return Utils::getSceneNumber(); };
 	return hooks;
 }

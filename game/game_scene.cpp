@@ -2,7 +2,6 @@
 // what automation dumps show of it.
 #include "game_scene.h"
 
-#include "app/utils.h"
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/scene_director.h"
@@ -11,6 +10,7 @@
 #include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 

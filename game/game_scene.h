@@ -82,6 +82,8 @@ public:
 	void customerBuyLemonade(Customer *p_customer);
 	void refillLemonadeJar();
 	void addIce();
+	// The name of the ice piles flying from the mountain to the HUD.
+	static constexpr const char *kIcePileName = "icePile";
 
 	// Trees and the mountain -----------------------------------------------------------------------
 	void purchaseTree(int p_tree);
@@ -191,6 +193,8 @@ private:
 	void pauseCustomers();
 	void resumeCustomers();
 	void endSeason();
+	// Gives the ice of every pile still flying at once and takes the piles away.
+	void landFlyingIce();
 	// "Day N Over" and "M Days Left" for the day in state.
 	void writeDayOverTexts();
 	void mineIce(engine::Button &p_mountain);

@@ -1,10 +1,10 @@
 #include "score_scene.h"
 
-#include "app/utils.h"
 #include "engine/key_value_store.h"
 #include "results.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 

@@ -339,7 +339,16 @@ void Node::joinTicking() {
 
 // Input ----------------------------------------------------------------------------------------
 
-void Node::addTouchListener(TouchListener p_listener) { touchListeners_.push_back(std::move(p_listener)); }
+TouchListenerId Node::addTouchListener(TouchListener p_listener) {
+	static TouchListenerId lastId = 0;
+	touchListeners_.push_back({++lastId, std::move(p_listener)});
+	return lastId;
+}
+
+void Node::removeTouchListener(TouchListenerId p_id) {
+	std::erase_if(touchListeners_, [p_id](const AttachedTouchListener &p_attached) { return p_attached.id == p_id; });
+}
+
 void Node::addKeyListener(KeyListener p_listener) { keyListeners_.push_back(std::move(p_listener)); }
 
 // Transforms -------------------------------------------------------------------------------------

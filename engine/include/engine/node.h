@@ -45,6 +45,15 @@ struct TouchListener {
 	bool swallow = true;
 };
 
+// Names one touch listener of one node, for removing it; never 0, never reused.
+using TouchListenerId = uint64_t;
+
+// A touch listener as its node holds it.
+struct AttachedTouchListener {
+	TouchListenerId id;
+	TouchListener listener;
+};
+
 // Called when a key is released; the platform's Back key arrives as keys::back.
 using KeyListener = std::function<void(int p_keyCode)>;
 
@@ -147,9 +156,18 @@ public:
 	virtual void onExit();
 
 	// Input ----------------------------------------------------------------------------------
-	void addTouchListener(TouchListener p_listener);
+	TouchListenerId addTouchListener(TouchListener p_listener);
+	// Drops one listener (from inside a call-back too): a touch it had claimed reports nothing
+	// more to it, and the node's other listeners keep their claims.
+	void removeTouchListener(TouchListenerId p_id);
 	void addKeyListener(KeyListener p_listener);
-	const std::vector<TouchListener> &getTouchListeners() const { return touchListeners_; }
+	const std::vector<AttachedTouchListener> &getTouchListeners() const { return touchListeners_; }
+	// A node that blocks touches takes every touch that lands on its content rectangle while it
+	// and its ancestors are visible, and reports it to nobody: the buttons and touch listeners
+	// drawn beneath it never see it, while those drawn above it (a pop-up's own buttons, added
+	// after its picture) take theirs as before. Off until switched on.
+	void setBlocksTouches(bool p_on) { blocksTouches_ = p_on; }
+	bool blocksTouches() const { return blocksTouches_; }
 	const std::vector<KeyListener> &getKeyListeners() const { return keyListeners_; }
 
 	// Transforms -----------------------------------------------------------------------------
@@ -214,6 +232,7 @@ private:
 	bool updateScheduled_ = false;
 	bool steppingActions_ = false;
 	bool ticking_ = false;
+	bool blocksTouches_ = false;
 	mutable bool childrenSorted_ = true;
 	uint8_t opacity_ = 255;
 	Color3B color_;
@@ -226,7 +245,7 @@ private:
 	Node *parent_ = nullptr;
 	mutable std::vector<RefPtr<Node>> children_;
 	std::vector<RefPtr<Action>> actions_;
-	std::vector<TouchListener> touchListeners_;
+	std::vector<AttachedTouchListener> touchListeners_;
 	std::vector<KeyListener> keyListeners_;
 };
 
