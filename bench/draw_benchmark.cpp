@@ -1,7 +1,8 @@
 // Replay figures: frames of the game's own screens (bench_scenes.h) recorded once, call for call,
-// then drawn again by our software renderer at 1280 × 720 and 1920 × 1080, so that they measure
-// the renderer alone, without the step, the tree's walk or text pictures (the labels' pictures
-// were made while recording); the live benchmark measures frames as the game draws them.
+// then drawn again by our software renderer at 1280 × 720, 1920 × 1080 and 2560 × 1080 (the
+// 1920 × 1080 stage with its background carried across the margins beside it), so that they
+// measure the renderer alone, without the step, the tree's walk or text pictures (the labels'
+// pictures were made while recording); the live benchmark measures frames as the game draws them.
 //   frame time ÷ one full-frame memcpy                                    (target <= 8)
 //   frame time ÷ SDL's software renderer drawing the same calls           (target <= 0.25)
 //   the slowest frame after the first, starting with empty caches         (target <= 16.7 ms)
@@ -166,7 +167,7 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 int main(int p_argc, char **p_argv) {
 	const Options options = zest::bench::parseOptions(p_argc, p_argv);
 	bool ok = true;
-	for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+	for (Size size : {Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
 		for (const BenchScene &scene : zest::bench::benchScenes()) {
 			ok = measure(scene, size, options) && ok;
 		}

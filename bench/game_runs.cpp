@@ -2,7 +2,7 @@
 
 #include "app/game_app.h"
 #include "app/launcher.h"
-#include "app/utils.h"
+#include "ui/utils.h"
 #include "engine/platform.h"
 #include "engine/scene_director.h"
 #include "game/game_scene.h"

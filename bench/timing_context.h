@@ -37,6 +37,10 @@ public:
 	void fillRect(const engine::Rect &p_local, const engine::Affine &p_world, engine::Color4B p_color) override;
 	void fillView(engine::Color4B p_color) override;
 	engine::Rect viewRect() const override { return into_->viewRect(); }
+	// Passed on untimed: they only say what the next draws may reach.
+	void setClip(const engine::Rect &p_clip) override { into_->setClip(p_clip); }
+	void clearClip() override { into_->clearClip(); }
+	engine::Rect clipRect() const override { return into_->clipRect(); }
 
 private:
 	TimedCall &begin(TimedCall::Kind p_kind, const engine::Texture *p_texture);
