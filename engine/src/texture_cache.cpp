@@ -174,13 +174,17 @@ void TextureCache::addImages(std::span<const char *const> p_names) {
 			insert(std::move(picture.name), backend::createPlaceholderImage(), true);
 		}
 	}
-	const size_t threads = std::min<size_t>({kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
 	std::atomic<size_t> next{0};
 	auto work = [&] {
 		for (size_t i = next++; i < pending.size(); i = next++) {
 			decode(pending[i]);
 		}
 	};
+#ifdef __EMSCRIPTEN__
+	// The browser build has no threads: one decoder.
+	work();
+#else
+	const size_t threads = std::min<size_t>({kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
 	std::vector<std::thread> helpers;
 	for (size_t i = 1; i < threads; ++i) {
 		helpers.emplace_back(work);
@@ -189,6 +193,7 @@ void TextureCache::addImages(std::span<const char *const> p_names) {
 	for (std::thread &helper : helpers) {
 		helper.join();
 	}
+#endif
 	for (Pending &picture : pending) {
 		bool placeholder = true;
 		backend::Image *image = finish(picture, placeholder);
