@@ -284,6 +284,7 @@ void Platform::drawAndPresent() {
 	}
 }
 
+#ifndef __EMSCRIPTEN__ // the browser's run() is in web_platform.cpp
 void Platform::run() {
 	if (!started_) {
 		return;
@@ -322,6 +323,7 @@ void Platform::run() {
 	}
 	store.flushNow();
 }
+#endif
 
 void Platform::stepFrame(float p_dt) {
 	if (started_) {

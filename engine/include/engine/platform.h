@@ -64,6 +64,9 @@ private:
 	struct Backend;
 	void pumpEvents();
 	void drawAndPresent();
+	// The browser's frame loop calls this once per animation frame with the platform
+	// (web_platform.cpp).
+	static void browserFrame(void *p_platform);
 
 	PlatformOptions options_;
 	Application *application_ = nullptr;
