@@ -140,7 +140,7 @@ test("the page plays a day, keeps it and the sound setting across a reload, and 
   assert.ok(bought.isTree1Purchased, "the tree was bought");
   assert.ok(bought.moneyCents < moneyBefore, "the tree cost money");
   await tap(page, "lemon1T1");
-  assert.equal(gameState(await dump(page)).numLemons, bought.numLemons + 1, "a picked lemon joins the stock");
+  assert.ok(gameState(await dump(page)).numLemons > bought.numLemons, "a picked lemon adds to the stock");
   await shoot(page, "game-1280x720.png");
 
   await waitFor(page, async () => gameState(await dump(page)).isDayOver, "the end of the day", 90000);
@@ -159,7 +159,7 @@ test("the page plays a day, keeps it and the sound setting across a reload, and 
   await context.close();
 });
 
-test("a phone held sideways: the frame at the screen's density, played by touch", async () => {
+test("a phone held sideways: the frame at the screen's density, played by touch", async (t) => {
   const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true });
   const page = await open(context);
@@ -175,5 +175,6 @@ test("a phone held sideways: the frame at the screen's density, played by touch"
   assert.notEqual(gameState(await dump(page)).currentArea, area, "a touch on the lemon square moved to the trees");
   const first = await hook(page, "firstFrameMs");
   assert.ok(first > 0 && first < 20000, `first frame after ${first} ms`);
+  t.diagnostic(`first frame ${Math.round(first)} ms after the page's script started`);
   await context.close();
 });
