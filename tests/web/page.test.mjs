@@ -173,6 +173,25 @@ test("a phone held sideways: the frame at the screen's density, played by touch"
   await page.waitForTimeout(600);
   await shoot(page, "game-844x390.png");
   assert.notEqual(gameState(await dump(page)).currentArea, area, "a touch on the lemon square moved to the trees");
+
+  // The browser's back gesture is the Back key, which pauses; Escape, the Back key too, carries on.
+  await page.evaluate(() => history.back());
+  await waitFor(page, async () => gameState(await dump(page)).isPaused, "the back gesture to pause the game");
+  await page.keyboard.press("Escape");
+  await waitFor(page, async () => !gameState(await dump(page)).isPaused, "Escape to carry on");
+
+  // A hidden tab is the background: nothing runs, and the game comes back paused.
+  const setHidden = (hidden) => page.evaluate((p_hidden) => {
+    Object.defineProperty(document, "visibilityState", { value: p_hidden ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  const framesHidden = await hook(page, "frames");
+  await page.waitForTimeout(400);
+  assert.ok((await hook(page, "frames")) - framesHidden <= 1, "no frames run in a hidden tab");
+  await setHidden(false);
+  await waitFor(page, async () => (await hook(page, "frames")) > framesHidden + 5, "frames again in a visible tab");
+  assert.ok(gameState(await dump(page)).isPaused, "the game came back paused");
   const first = await hook(page, "firstFrameMs");
   assert.ok(first > 0 && first < 20000, `first frame after ${first} ms`);
   t.diagnostic(`first frame ${Math.round(first)} ms after the page's script started`);
