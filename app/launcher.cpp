@@ -25,6 +25,9 @@
 #ifndef ZEST_VERSION
 #define ZEST_VERSION "0"
 #endif
+#ifndef ZEST_APP_ID
+#define ZEST_APP_ID ""
+#endif
 
 namespace zest {
 namespace {
@@ -97,6 +100,7 @@ int runLauncher(const std::vector<std::string> &p_arguments) {
 	platformOptions.frameSize = options.frameSize;
 	platformOptions.fullscreen = options.fullscreen;
 	platformOptions.headless = options.headless;
+	platformOptions.windowClass = ZEST_APP_ID;
 	platformOptions.dataDirectory = options.dataDirectory;
 	platformOptions.assetRoot = findAssets(options.assetRoot);
 	engine::log::debug("launcher", "assets from ", platformOptions.assetRoot.string());

@@ -16,6 +16,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -120,6 +121,11 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 			return false;
 		}
 	} else {
+		if (!options_.windowClass.empty()) {
+			// SDL 2 reads the class from these when its video starts; one the user set wins.
+			setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 0);
+			setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 0);
+		}
 		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
 			log::error("platform", "SDL could not start its video: ", SDL_GetError(), " (is there a display?)");
 			return false;

@@ -162,8 +162,8 @@ std::string makeReadOnly(const fs::path &p_directory) {
 }
 
 void makeWritable(const fs::path &p_directory) {
-	if (::getuid() == 0) {
-		(void)::setresuid(-1, 0, -1);
+	if (::getuid() == 0 && ::setresuid(-1, 0, -1) != 0) {
+		ADD_FAILURE() << "cannot switch back to root";
 	}
 	fs::permissions(p_directory, fs::perms(0755));
 }

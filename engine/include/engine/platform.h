@@ -24,6 +24,9 @@ struct PlatformOptions {
 	bool fullscreen = false;
 	bool headless = false;
 	std::string windowTitle = "Zestorama";
+	// The desktop's name for the window (X11 WM_CLASS, Wayland app id): the desktop entry's name
+	// without ".desktop", so the desktop shows that entry's icon. Empty: the program's name.
+	std::string windowClass;
 	std::filesystem::path dataDirectory; // empty: the default data directory
 	std::filesystem::path assetRoot;
 };
