@@ -44,6 +44,7 @@
   if (!document.createElement("canvas").getContext("webgl")) {
     note.textContent = "This browser offers no WebGL, so the game draws without the graphics card: it may run slowly.";
     note.hidden = false;
+    setTimeout(() => { note.hidden = true; }, 10000);
   }
 
   // --- the canvas: the window's whole size in device pixels, fixed once the game starts ---------

@@ -25,18 +25,20 @@ function chromiumPath() {
   throw new Error("no chromium on PATH: install Debian's chromium, or set ZEST_CHROMIUM");
 }
 
+// This machine's network is closed: Chromium's own connections would only fail.
+const launch = (extra = []) => chromium.launch({
+  executablePath: chromiumPath(),
+  headless: true,
+  args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+    "--disable-quic", ...extra],
+});
+
 let server;
 let url;
 let browser;
 before(async () => {
   ({ server, url } = await serve(site));
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    // This machine's network is closed: Chromium's own connections would only fail.
-    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-      "--disable-quic", "--autoplay-policy=no-user-gesture-required"],
-  });
+  browser = await launch();
 });
 after(async () => {
   await browser?.close();
@@ -196,4 +198,25 @@ test("a phone held sideways: the frame at the screen's density, played by touch"
   assert.ok(first > 0 && first < 20000, `first frame after ${first} ms`);
   t.diagnostic(`first frame ${Math.round(first)} ms after the page's script started`);
   await context.close();
+});
+
+test("without WebAssembly the page says so; without WebGL it says so and plays in software", async () => {
+  // Chromium cannot be started without WebAssembly; the page is shown a window without it.
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(() => { delete window.WebAssembly; });
+  await page.goto(url);
+  await waitFor(page, () => hook(page, "state === 'failed'"), "the page to give up");
+  assert.match(await page.locator("#message").innerText(), /needs WebAssembly/);
+  await context.close();
+  const noWebGl = await launch(["--disable-webgl"]);
+  try {
+    const page = await noWebGl.newPage({ viewport: { width: 1280, height: 720 } });
+    await page.goto(url);
+    await waitFor(page, () => hook(page, "state !== 'loading'"), "the game to start", 60000);
+    assert.match(await page.locator("#note").innerText(), /no WebGL/);
+    await waitFor(page, async () => (await sceneNumber(page)) === 1, "the menu, drawn in software");
+  } finally {
+    await noWebGl.close();
+  }
 });
