@@ -72,14 +72,14 @@ function findNode(node, name) {
   return null;
 }
 
-// The node's centre in the page's CSS pixels: the dump's "world" is in frame pixels, from the
-// bottom left.
+// The node's centre in the page's CSS pixels: the dump's "world" is in the frame's pixels (the
+// window's, where the dump tells the frame apart from the stage), from the bottom left.
 async function pointOf(page, name) {
   const dumped = await dump(page);
   const node = findNode(dumped.scene, name);
   assert.ok(node, `a visible node named ${name}`);
   const box = await page.locator("#canvas").boundingBox();
-  const [width, height] = dumped.visibleSize;
+  const [width, height] = dumped.frameSize || dumped.visibleSize;
   return { x: box.x + (node.world[0] / width) * box.width, y: box.y + ((height - node.world[1]) / height) * box.height };
 }
 
