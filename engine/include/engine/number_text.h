@@ -1,7 +1,7 @@
 // Number text: how the engine writes a float (the store's file, the dumps, the call records)
 // and reads a decimal (scripts), one routine for every build, so that the same value gives the
 // same bytes in the desktop game and in the browser, whose standard library has no
-// floating-point to_chars or from_chars. Plain functions; they allocate nothing.
+// floating-point to_chars or from_chars. Plain functions; shortestText allocates nothing.
 #pragma once
 
 #include <cstddef>
