@@ -37,7 +37,8 @@ std::string usageText() {
 std::string helpText() {
 	return "Zestorama: run a lemonade stand for a season of 30 days.\n\n" + usageText() +
 			"\n"
-			"  --size WxH        frame size in pixels (default 1280x720); its height picks the picture set\n"
+			"  --size WxH        window size in pixels (default 1280x720; 720x1280 is portrait); the\n"
+			"                    height of the 3:2 to 16:9 stage in it picks the picture set\n"
 			"  --fullscreen      fill the screen\n"
 			"  --data-dir DIR    where the saved game lives (default $XDG_DATA_HOME/zestorama)\n"
 			"  --assets DIR      the asset folder (default: the installed or built assets)\n"

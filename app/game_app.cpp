@@ -6,8 +6,8 @@
 #include "engine/scene_director.h"
 #include "game/game_scene.h"
 #include "resource_directories.h"
-#include "scenes/splash.h"
-#include "utils.h"
+#include "screens.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -15,6 +15,7 @@ using namespace engine;
 
 std::unique_ptr<Application> startUpEntry() {
 	log::debug("main", "start-up entry: creating the application");
+	installScreens();
 	return std::make_unique<GameApp>();
 }
 
@@ -33,11 +34,15 @@ bool GameApp::applicationDidFinishLaunching() {
 	}
 	director.setDisplayStats(false);
 	director.setFrameInterval(1.0 / 60.0);
-	// No design resolution: every screen lays itself out in fractions of the frame size.
-	const Size frame = director.getView() ? director.getView()->getFrameSize() : director.getVisibleSize();
-	director.setVisibleSize(frame);
-	FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(frame.height));
-	director.runWithScene(Splash::createScene());
+	// No design resolution: every screen lays itself out in fractions of its stage, the part
+	// of the frame of the shapes the layouts hold for; its height picks the size class.
+	if (director.getView()) {
+		director.setFrameSize(director.getView()->getFrameSize());
+	}
+	const float stageHeight = director.getVisibleSize().height;
+	FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(stageHeight));
+	director.setReferenceFrame(referenceFrameFor(stageHeight));
+	director.runWithScene(makeScene(Screen::kSplash));
 	return true;
 }
 

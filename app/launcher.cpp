@@ -5,22 +5,19 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/scene_director.h"
-#include "script_runner.h"
-#include "game/game_scene.h"
-#include "scenes/credit_scene.h"
-#include "scenes/end_scene.h"
-#include "scenes/hello_world.h"
-#include "scenes/score_scene.h"
-#include "scenes/splash.h"
-#include "tutorial/tutorial_scene.h"
 #include "game_app.h"
+#include "resource_directories.h"
+#include "screens.h"
+#include "script_runner.h"
 #include "showcase_scene.h"
-#include "utils.h"
+#include "ui/utils.h"
 
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef ZEST_VERSION
 #define ZEST_VERSION "0"
@@ -59,19 +56,41 @@ std::filesystem::path findAssets(const std::filesystem::path &p_requested) {
 	return "assets";
 }
 
+// Empty when p_root holds every folder the game searches, else what is wrong with it: any other
+// folder (a typo, "/", a file) would start a game of placeholders with a line for each picture.
+std::string assetFolderProblem(const std::filesystem::path &p_root, float p_frameHeight) {
+	std::error_code error;
+	const std::filesystem::file_status status = std::filesystem::status(p_root, error);
+	if (status.type() == std::filesystem::file_type::not_found) {
+		return "does not exist";
+	}
+	if (!std::filesystem::is_directory(status)) {
+		return error ? "cannot be looked at (" + error.message() + ")" : "is not a folder";
+	}
+	std::vector<std::string> missing;
+	for (const std::string &folder : resourceDirectoriesFor(p_frameHeight)) {
+		if (!std::filesystem::is_directory(p_root / folder, error)) {
+			missing.push_back(folder);
+		}
+	}
+	if (missing.empty()) {
+		return {};
+	}
+	std::string list;
+	for (size_t i = 0; i < missing.size(); ++i) {
+		list += (i == 0 ? "" : i + 1 == missing.size() ? " or " : ", ") + missing[i];
+	}
+	return "has no " + list + " folder";
+}
+
 } // namespace
 
 AutomationHooks automationHooks() {
 	AutomationHooks hooks;
 	hooks.scenes["showcase"] = [] { return ShowcaseScene::createScene(); };
-	hooks.scenes["splash"] = [] { return Splash::createScene(); };
-	hooks.scenes["menu"] = [] { return HelloWorld::createScene(); };
-	hooks.scenes["end"] = [] { return EndScene::createScene(); };
-	hooks.scenes["scores"] = [] { return ScoreScene::createScene(); };
-	hooks.scenes["credits"] = [] { return CreditScene::createScene(); };
-	hooks.scenes["tutorial"] = [] { return TutorialScene::createScene(); };
-	hooks.scenes["game-new"] = [] { return GameScene::createScene(true); };
-	hooks.scenes["game-continue"] = [] { return GameScene::createScene(false); };
+	for (const ScreenEntry &entry : screenTable()) {
+		hooks.scenes[entry.scriptName] = entry.make;
+	}
 	hooks.sceneNumber = [] { return Utils::getSceneNumber(); };
 	return hooks;
 }
@@ -100,10 +119,18 @@ int runLauncher(const std::vector<std::string> &p_arguments) {
 	platformOptions.frameSize = options.frameSize;
 	platformOptions.fullscreen = options.fullscreen;
 	platformOptions.headless = options.headless;
+	// The layouts are made for landscape; a portrait window gets a landscape stage in it.
+	platformOptions.landscape = true;
 	platformOptions.windowClass = ZEST_APP_ID;
 	platformOptions.dataDirectory = options.dataDirectory;
 	platformOptions.assetRoot = findAssets(options.assetRoot);
 	engine::log::debug("launcher", "assets from ", platformOptions.assetRoot.string());
+	if (const std::string problem = assetFolderProblem(platformOptions.assetRoot, options.frameSize.height);
+			!problem.empty()) {
+		engine::log::error("launcher", "the asset folder ", platformOptions.assetRoot, " ", problem,
+				"; give --assets the game's asset folder");
+		return 1;
+	}
 
 	std::unique_ptr<engine::Application> application = startUpEntry();
 	engine::Platform &platform = engine::Platform::getInstance();

@@ -9,8 +9,8 @@
 
 namespace zest {
 
-// Exit status: 0 normally, 1 when the platform cannot start, 2 for wrong arguments or a
-// failing script.
+// Exit status: 0 normally, 1 when the game cannot start (no asset folder, no display, a data
+// folder that cannot be its own), 2 for wrong arguments or a failing script.
 int runLauncher(const std::vector<std::string> &p_arguments);
 
 // What scripts reach of the game: its scenes by script name and its scene number. Benchmarks

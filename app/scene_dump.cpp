@@ -115,9 +115,22 @@ engine::Node *findIn(engine::Node &p_node, const std::string &p_name) {
 
 } // namespace
 
+namespace {
+
+// Stage coordinates to window coordinates, so that "world" is where a node shows.
+engine::Affine stageToWindow() {
+	engine::Affine place = engine::Affine::identity();
+	const engine::Vec2 origin = engine::SceneDirector::getInstance().getStageRect().origin;
+	place.tx = origin.x;
+	place.ty = origin.y;
+	return place;
+}
+
+} // namespace
+
 std::string dumpNode(engine::Node &p_node) {
-	engine::Affine parentWorld = p_node.getParent() ? p_node.getParent()->nodeToWorldTransform() : engine::Affine::identity();
-	json node = describe(p_node, parentWorld);
+	const engine::Affine onStage = p_node.getParent() ? p_node.getParent()->nodeToWorldTransform() : engine::Affine::identity();
+	json node = describe(p_node, stageToWindow() * onStage);
 	wholeNumbersAsIntegers(node);
 	return node.dump(1, '\t');
 }
@@ -125,8 +138,12 @@ std::string dumpNode(engine::Node &p_node) {
 std::string dumpRunningScene(int p_sceneNumber) {
 	engine::SceneDirector &director = engine::SceneDirector::getInstance();
 	const engine::Size visible = director.getVisibleSize();
+	const engine::Size frame = director.getFrameSize();
+	const engine::Rect stage = director.getStageRect();
 	json dump = {
 			{"visibleSize", pair(visible.width, visible.height)},
+			{"frameSize", pair(frame.width, frame.height)},
+			{"stage", {{"origin", pair(stage.origin.x, stage.origin.y)}, {"size", pair(stage.size.width, stage.size.height)}}},
 			{"searchPaths", engine::FilePaths::getInstance().getSearchPaths()},
 			{"sceneNumber", p_sceneNumber},
 			{"ads", parsedOrText(engine::AdService::getInstance().stateJson())},
@@ -134,7 +151,7 @@ std::string dumpRunningScene(int p_sceneNumber) {
 			{"transition", director.isTransitionRunning()},
 	};
 	engine::Scene *scene = director.getRunningScene();
-	dump["scene"] = scene ? describe(*scene, engine::Affine::identity()) : json(nullptr);
+	dump["scene"] = scene ? describe(*scene, stageToWindow()) : json(nullptr);
 	wholeNumbersAsIntegers(dump);
 	return dump.dump(1, '\t') + "\n";
 }

@@ -11,7 +11,10 @@ class Node;
 
 namespace zest {
 
-// {"visibleSize", "searchPaths", "sceneNumber", "ads", "audio", "transition", "scene": NODE}
+// {"visibleSize" (the stage's size, which scenes lay out in), "frameSize" (the window's),
+// "stage" ({"origin", "size"}: the stage in window coordinates), "searchPaths", "sceneNumber",
+// "ads", "audio", "transition", "scene": NODE}. A node's "world" is its centre where it shows,
+// in window coordinates (origin bottom-left); its "position" is in its parent's space.
 std::string dumpRunningScene(int p_sceneNumber);
 // One node and its subtree, as the "scene" field holds it.
 std::string dumpNode(engine::Node &p_node);

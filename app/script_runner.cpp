@@ -26,10 +26,11 @@ bool writeOutput(const std::string &p_path, const std::string &p_text, std::stri
 }
 
 // Input from a script opens the next frame, as a real frame's input does: a save that a tap
-// starts is written whole when that frame ends.
-engine::InputDispatcher &frameInput() {
+// starts is written whole when that frame ends. Touches are in window coordinates, as the
+// platform's are, and reach the stage through the same mapping.
+engine::WindowInput &frameTouches() {
 	engine::KeyValueStore::getInstance().beginFrame();
-	return engine::SceneDirector::getInstance().input();
+	return engine::SceneDirector::getInstance().windowInput();
 }
 
 } // namespace
@@ -46,7 +47,8 @@ int ScriptRunner::runFile(const std::filesystem::path &p_script) {
 	switch (engine::readRegularFile(p_script, kMaxScriptBytes, text, reason)) {
 		case engine::ReadResult::Read: return runText(text, p_script.string());
 		case engine::ReadResult::Missing: reason = "no such file"; break;
-		case engine::ReadResult::Unreadable: break;
+		case engine::ReadResult::Unreadable:
+		case engine::ReadResult::Failed: break;
 	}
 	return fail(p_script.string() + ": cannot read the script (" + reason + ")");
 }
@@ -90,27 +92,31 @@ bool ScriptRunner::execute(const ScriptCommand &p_command, std::string &r_error)
 					r_error = "no visible node named " + quotedWord(p_command.name);
 					return false;
 				}
+				// Where it shows: its centre on the stage, placed in the window.
 				const engine::Size content = node->getContentSize();
-				point = node->convertToWorldSpace({content.width / 2, content.height / 2});
+				point = director.stageToWindow(node->convertToWorldSpace({content.width / 2, content.height / 2}));
 			}
-			engine::InputDispatcher &input = frameInput();
+			engine::WindowInput &input = frameTouches();
 			input.touchDown(point);
 			if (p_command.kind == ScriptCommandKind::Tap) {
 				input.touchUp(point);
 			}
 			return true;
 		}
-		case ScriptCommandKind::Move: frameInput().touchMove(p_command.point); return true;
+		case ScriptCommandKind::Move: frameTouches().touchMove(p_command.point); return true;
 		case ScriptCommandKind::Up: {
-			engine::InputDispatcher &input = director.input();
+			engine::WindowInput &input = director.windowInput();
 			if (!input.isTouching()) {
 				r_error = "up without a touch down";
 				return false;
 			}
-			frameInput().touchUp(input.currentTouchLocation());
+			frameTouches().touchUp(input.currentTouchLocation());
 			return true;
 		}
-		case ScriptCommandKind::Key: frameInput().keyReleased(int(p_command.count)); return true;
+		case ScriptCommandKind::Key:
+			engine::KeyValueStore::getInstance().beginFrame();
+			director.input().keyReleased(int(p_command.count));
+			return true;
 		case ScriptCommandKind::Background: engine::Platform::getInstance().enterBackground(); return true;
 		case ScriptCommandKind::Foreground: engine::Platform::getInstance().enterForeground(); return true;
 		case ScriptCommandKind::Seed: engine::random::seed(uint64_t(p_command.count)); return true;

@@ -45,6 +45,7 @@ bool ShowcaseScene::build() {
 	floor->setName("floor");
 	floor->setW(w);
 	floor->setPosition(0.5f * w, 0.5f * floor->getH());
+	floor->setBackdrop(true);
 	addChild(floor);
 
 	RefPtr<ColorLayer> panel = ColorLayer::create({255, 255, 255, 160});

@@ -1,5 +1,6 @@
 // Draw figures, on the same recorded frames of the game's own screens (bench_scenes.h) at
-// 1280 × 720 and 1920 × 1080, drawn by our software renderer:
+// 1280 × 720, 1920 × 1080 and 2560 × 1080 (the 1920 × 1080 stage with its background carried
+// across the margins beside it), drawn by our software renderer:
 //   frame time ÷ one full-frame memcpy                                    (target <= 8)
 //   frame time ÷ SDL's software renderer drawing the same calls           (target <= 0.25)
 //   the slowest frame after the first, starting with empty caches         (target <= 16.7 ms)
@@ -157,7 +158,7 @@ bool measure(const BenchScene &p_scene, Size p_size, const Options &p_options) {
 int main(int p_argc, char **p_argv) {
 	const Options options = zest::bench::parseOptions(p_argc, p_argv);
 	bool ok = true;
-	for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+	for (Size size : {Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}}) {
 		for (const BenchScene &scene : zest::bench::benchScenes()) {
 			ok = measure(scene, size, options) && ok;
 		}

@@ -20,6 +20,16 @@ void RecordedFrames::fillRect(const Rect &p_local, const Affine &p_world, Color4
 
 void RecordedFrames::fillView(Color4B p_color) { calls_.push_back({Call::Kind::View, nullptr, {}, {}, {}, p_color}); }
 
+void RecordedFrames::setClip(const Rect &p_clip) {
+	clip_ = p_clip;
+	calls_.push_back({Call::Kind::Clip, nullptr, {}, p_clip, {}, {}});
+}
+
+void RecordedFrames::clearClip() {
+	clip_ = viewRect();
+	calls_.push_back({Call::Kind::NoClip, nullptr, {}, {}, {}, {}});
+}
+
 void RecordedFrames::replay(int p_frame, RenderContext &p_into) const {
 	const size_t first = frameStarts_[size_t(p_frame)];
 	const size_t end = size_t(p_frame) + 1 < frameStarts_.size() ? frameStarts_[size_t(p_frame) + 1] : calls_.size();
@@ -37,6 +47,12 @@ void RecordedFrames::replay(int p_frame, RenderContext &p_into) const {
 				break;
 			case Call::Kind::View:
 				p_into.fillView(call.color);
+				break;
+			case Call::Kind::Clip:
+				p_into.setClip(call.local);
+				break;
+			case Call::Kind::NoClip:
+				p_into.clearClip();
 				break;
 		}
 	}

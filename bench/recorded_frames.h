@@ -28,10 +28,13 @@ public:
 	void fillRect(const engine::Rect &p_local, const engine::Affine &p_world, engine::Color4B p_color) override;
 	void fillView(engine::Color4B p_color) override;
 	engine::Rect viewRect() const override { return {{0, 0}, view_}; }
+	void setClip(const engine::Rect &p_clip) override;
+	void clearClip() override;
+	engine::Rect clipRect() const override { return clip_; }
 
 private:
 	struct Call {
-		enum class Kind { Texture, Batch, Fill, View } kind;
+		enum class Kind { Texture, Batch, Fill, View, Clip, NoClip } kind;
 		engine::RefPtr<engine::Texture> texture;
 		engine::Rect source, local;
 		engine::Affine world;
@@ -41,6 +44,7 @@ private:
 	};
 
 	engine::Size view_;
+	engine::Rect clip_{{0, 0}, view_};
 	std::vector<Call> calls_;
 	std::vector<engine::BatchVertex> vertices_;
 	std::vector<size_t> frameStarts_;

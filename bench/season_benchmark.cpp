@@ -7,7 +7,7 @@
 #include "figures.h"
 #include "game_runs.h"
 
-#include "app/utils.h"
+#include "ui/utils.h"
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/texture_cache.h"

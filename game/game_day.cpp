@@ -7,7 +7,6 @@
 #include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
-#include "scenes/end_scene.h"
 #include "ui/scene_switch.h"
 
 namespace zest {
@@ -89,8 +88,25 @@ void GameScene::dayEnded() {
 	changeTimeBetweenCustomers();
 	dayTimer = 0;
 	state.day = saturatingAdd(state.day, 1);
+	landFlyingIce();
 	updateLabel();
 	saveEverything();
+}
+
+void GameScene::landFlyingIce() {
+	// A pile still on its way was mined this day, and its tap is already spent: the day's save
+	// must hold its ice too, or the ice is lost if the game stops before the next day ends.
+	std::vector<RefPtr<Node>> piles;
+	for (const RefPtr<Node> &child : getChildren()) {
+		if (child->getName() == kIcePileName) {
+			piles.push_back(child);
+		}
+	}
+	for (const RefPtr<Node> &pile : piles) {
+		pile->stopAllActions();
+		pile->removeFromParent();
+		addIce();
+	}
 }
 
 void GameScene::writeDayOverTexts() {
@@ -106,7 +122,7 @@ void GameScene::endSeason() {
 	store.setInteger("moneyCents", state.moneyCents);
 	store.flush();
 	hidePopUps();
-	switchScene(EndScene::createScene(), 3.0f);
+	switchScene(Screen::kEndOfSeason, 3.0f);
 	isDayOver = true;
 }
 

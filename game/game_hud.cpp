@@ -45,7 +45,8 @@ void GameScene::updateLabel() {
 	textBuilder << s.numberOfIceHitsLeft;
 	iceArea.hitsLeftLabel->setString(textBuilder.take());
 	const StockSpacing spacing{h / 40.0, 0};
-	layOutStock(hud, spacing);
+	// A character's step in from the frame's right edge.
+	layOutStock(hud, spacing, float(w - spacing.perCharacter));
 	priceLabel->setString(formatMoney(s.price));
 	textBuilder << "Lemons: " << s.recipeLemon;
 	recipeLemonLabel->setString(textBuilder.take());

@@ -6,7 +6,6 @@
 #include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
-#include "scenes/hello_world.h"
 #include "ui/pop_in.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
@@ -93,7 +92,7 @@ void GameScene::buttonEnded(Button &p_button) {
 	}
 	if (name == "home") {
 		// Nothing is saved: the day being played is lost, the last day's save stays.
-		switchScene(HelloWorld::createScene(), 1.0f);
+		switchScene(Screen::kMenu, 1.0f);
 	}
 	if (name == "volume") {
 		toggleSound(*volumeButton);

@@ -1,5 +1,5 @@
 // GameScene: the pop-up panels. Each is a full-screen layer, hidden when built, above the areas
-// and the HUD; only its buttons react, the layer itself takes no touch.
+// and the HUD; only its buttons react, and its picture holds every other touch that lands on it.
 #include "engine/sprite.h"
 #include "game_scene.h"
 #include "money_format.h"
@@ -7,6 +7,8 @@
 #include "ui/pop_up_panel.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
+
+#include <algorithm>
 
 namespace zest {
 
@@ -198,11 +200,17 @@ void GameScene::buildPanels() {
 	priceLabel->setName("priceLabel");
 	priceLabel->setAlignment(TextAlignment::Center);
 	priceLabel->setPosition(priceLabel->getPositionX(), bottomEdge(*background) + priceLabel->getLineHeight());
-	addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W),
-			(priceLabel->getPositionY() + recipeIceLabel->getPositionY()) * 0.5f);
+	Label *priceCaption = addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W), 0);
 	const float costWidth = 0.08f * background->getW();
-	stepButton("Minus.png", "minusCost", costWidth, float(0.3 * W), priceLabel->getPositionY());
-	stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), priceLabel->getPositionY());
+	Button *minusCost = stepButton("Minus.png", "minusCost", costWidth, float(0.3 * W), 0);
+	Button *plusCost = stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), 0);
+	// The price row rises until its buttons clear the picture's frame.
+	const float rowY = std::max(priceLabel->getPositionY(),
+			popUpInnerBottom(*background) + 0.5f * std::max(minusCost->getH(), plusCost->getH()));
+	priceLabel->setPosition(priceLabel->getPositionX(), rowY);
+	minusCost->setPosition(minusCost->getPositionX(), rowY);
+	plusCost->setPosition(plusCost->getPositionX(), rowY);
+	priceCaption->setPosition(priceCaption->getPositionX(), (rowY + recipeIceLabel->getPositionY()) * 0.5f);
 	addCloseButton(*lemonadeMenuPopUp, *background, "exitLemonadeMenu");
 
 	popUps = {waterTreePopUp, adPopUp, itemPopUp, fountainPopUp, lemonadeMenuPopUp};

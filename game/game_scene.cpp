@@ -2,7 +2,6 @@
 // what automation dumps show of it.
 #include "game_scene.h"
 
-#include "app/utils.h"
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/scene_director.h"
@@ -11,6 +10,7 @@
 #include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -61,6 +61,7 @@ bool GameScene::build() {
 	buildLemonLayer();
 	buildManageLayer();
 
+	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
 	// Each later child is drawn above the earlier ones.
 	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
 		addChild(layer, 0);
@@ -96,8 +97,7 @@ bool GameScene::build() {
 	customerLayer = customers.get();
 	standLayer->addChild(customers);
 
-	const View *view = SceneDirector::getInstance().getView();
-	isLargeScreen = (view ? view->getFrameSize().height : h) > 768;
+	isLargeScreen = h > 768;
 
 	Utils::setSceneNumber(kGameScene);
 	buttonColors();

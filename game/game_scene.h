@@ -82,6 +82,8 @@ public:
 	void customerBuyLemonade(Customer *p_customer);
 	void refillLemonadeJar();
 	void addIce();
+	// The name of the ice piles flying from the mountain to the HUD.
+	static constexpr const char *kIcePileName = "icePile";
 
 	// Trees and the mountain -----------------------------------------------------------------------
 	void purchaseTree(int p_tree);
@@ -112,7 +114,7 @@ public:
 	int customerSide = 0;           // side of the last customer made: 1 or 2
 	bool isPaused = false;          // options panel or quit question up
 	bool isDayOver = false;         // day-over panel up, or the season has ended
-	bool isLargeScreen = false;     // frame more than 768 pixels high
+	bool isLargeScreen = false;     // stage more than 768 pixels high
 	bool iceMountainSad = false;
 	float iceMountainSadTime = 0;   // seconds
 	std::vector<bool> savedLemons;  // lemon flags of a continued game, in key order
@@ -191,6 +193,8 @@ private:
 	void pauseCustomers();
 	void resumeCustomers();
 	void endSeason();
+	// Gives the ice of every pile still flying at once and takes the piles away.
+	void landFlyingIce();
 	// "Day N Over" and "M Days Left" for the day in state.
 	void writeDayOverTexts();
 	void mineIce(engine::Button &p_mountain);

@@ -66,7 +66,7 @@ void GameScene::mineIce(Button &p_mountain) {
 	}
 	state.numberOfIceHitsLeft -= 1;
 	RefPtr<Sprite> pile = Sprite::create("IcePile.png");
-	pile->setName("icePile");
+	pile->setName(kIcePileName);
 	pile->setPosition(p_mountain.getTouchBeganPosition());
 	pile->setWAuto(hud.iceIcon->getW());
 	// On the screen itself, above the areas and the HUD and below the panels.

@@ -28,7 +28,9 @@ int saturatingAdd(int p_a, int p_b) { return clampToInt((long long)p_a + p_b); }
 int saturatingSubtract(int p_a, int p_b) { return clampToInt((long long)p_a - p_b); }
 
 int percentDraw(uint32_t p_random) { return int(p_random % 101u); }
-int temperatureDraw(uint32_t p_random) { return int(p_random % 60u) + 45; }
+int temperatureDraw(uint32_t p_random) {
+	return int(p_random % uint32_t(kTemperatureLimits.high - kTemperatureLimits.low + 1)) + kTemperatureLimits.low;
+}
 
 float purchaseChance(int p_price, float p_reputation, int p_jarLemon, int p_jarIce, int p_jarSugar) {
 	// 34.9 %, less 0.064 % a cent of price, plus 0.1 % a reputation point.
@@ -110,7 +112,7 @@ bool refillJar(GameState &r_state) {
 	r_state.currentRecipeIce = r_state.recipeIce;
 	r_state.currentRecipeLemon = r_state.recipeLemon;
 	r_state.currentRecipeSugar = r_state.recipeSugar;
-	r_state.lemonadeCounter += 10;
+	r_state.lemonadeCounter += kJarServings;
 	return true;
 }
 
@@ -149,22 +151,23 @@ std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName) {
 }
 
 bool applyRecipeStep(GameState &r_state, RecipeStep p_step) {
-	// Lemons and sugar 1-20 a jar, ice 1-30; the price in steps of 5 cents up to $99.95 or so.
-	auto step = [](int &r_value, bool p_allowed, int p_by) {
-		if (p_allowed) {
+	auto step = [](int &r_value, Limits p_limits, int p_by) {
+		const long long next = (long long)r_value + p_by;
+		const bool allowed = p_by > 0 ? next <= p_limits.high : next >= p_limits.low;
+		if (allowed) {
 			r_value += p_by;
 		}
-		return p_allowed;
+		return allowed;
 	};
 	switch (p_step) {
-		case RecipeStep::PlusLemons: return step(r_state.recipeLemon, r_state.recipeLemon < 20, 1);
-		case RecipeStep::MinusLemons: return step(r_state.recipeLemon, r_state.recipeLemon > 1, -1);
-		case RecipeStep::PlusSugar: return step(r_state.recipeSugar, r_state.recipeSugar < 20, 1);
-		case RecipeStep::MinusSugar: return step(r_state.recipeSugar, r_state.recipeSugar > 1, -1);
-		case RecipeStep::PlusIce: return step(r_state.recipeIce, r_state.recipeIce < 30, 1);
-		case RecipeStep::MinusIce: return step(r_state.recipeIce, r_state.recipeIce > 1, -1);
-		case RecipeStep::PlusCost: return step(r_state.price, r_state.price < 9996, 5);
-		case RecipeStep::MinusCost: return step(r_state.price, r_state.price > 4, -5);
+		case RecipeStep::PlusLemons: return step(r_state.recipeLemon, kRecipeLemonLimits, 1);
+		case RecipeStep::MinusLemons: return step(r_state.recipeLemon, kRecipeLemonLimits, -1);
+		case RecipeStep::PlusSugar: return step(r_state.recipeSugar, kRecipeSugarLimits, 1);
+		case RecipeStep::MinusSugar: return step(r_state.recipeSugar, kRecipeSugarLimits, -1);
+		case RecipeStep::PlusIce: return step(r_state.recipeIce, kRecipeIceLimits, 1);
+		case RecipeStep::MinusIce: return step(r_state.recipeIce, kRecipeIceLimits, -1);
+		case RecipeStep::PlusCost: return step(r_state.price, kPriceLimits, kPriceStep);
+		case RecipeStep::MinusCost: return step(r_state.price, kPriceLimits, -kPriceStep);
 	}
 	return false;
 }

@@ -17,9 +17,16 @@ namespace zest {
 int saturatingAdd(int p_a, int p_b);
 int saturatingSubtract(int p_a, int p_b);
 
+// The bounds play keeps a number within, both included.
+struct Limits {
+	int low;
+	int high;
+};
+
 // A random number 0-100 from one random 32-bit value (a tie with the chance buys).
 int percentDraw(uint32_t p_random);
 // 45-104 degrees from one random 32-bit value.
+inline constexpr Limits kTemperatureLimits{45, 104};
 int temperatureDraw(uint32_t p_random);
 
 // How willing a customer is, in per cent, to pay p_price cents for lemonade of the jar's recipe at
@@ -36,14 +43,21 @@ bool reputationRises(float p_rollChance, int p_draw, float p_reputation);
 int customerCount(int p_daysOfAd1, int p_daysOfAd2, int p_daysOfAd3);
 float secondsBetweenCustomers(int p_daysOfAd1, int p_daysOfAd2, int p_daysOfAd3);
 
-// The jar: made from stock by the recipe when the stock covers the whole recipe (10 servings).
+// The jar: made from stock by the recipe when the stock covers the whole recipe.
+inline constexpr int kJarServings = 10;
 bool refillJar(GameState &r_state);
 // One sale: a serving, a cup and the price. False when the jar or the cups are empty.
 bool sellCup(GameState &r_state);
 // Each advertisement still running loses a day.
 void countDownAdvertising(GameState &r_state);
 
-// The recipe and the price, edited in steps between their limits.
+// The recipe and the price, edited in steps between their limits: lemons and sugar 1-20 a jar, ice
+// 1-30, the price in steps of 5 cents from 0 to $100.00.
+inline constexpr Limits kRecipeLemonLimits{1, 20};
+inline constexpr Limits kRecipeSugarLimits{1, 20};
+inline constexpr Limits kRecipeIceLimits{1, 30};
+inline constexpr Limits kPriceLimits{0, 10000};
+inline constexpr int kPriceStep = 5;
 enum class RecipeStep { PlusLemons, MinusLemons, PlusSugar, MinusSugar, PlusIce, MinusIce, PlusCost, MinusCost };
 std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName);
 // Applies the step if its limit allows; returns whether it did.

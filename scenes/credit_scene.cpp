@@ -1,8 +1,8 @@
 #include "credit_scene.h"
 
-#include "app/utils.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 

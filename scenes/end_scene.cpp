@@ -1,13 +1,12 @@
 #include "end_scene.h"
 
-#include "app/utils.h"
 #include "engine/ad_service.h"
 #include "engine/key_value_store.h"
 #include "engine/state_writer.h"
-#include "game/game_scene.h"
 #include "results.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -80,7 +79,7 @@ void EndScene::enterHighScores() {
 void EndScene::buttonReleased(const std::string &p_name) {
 	answerSharedButton(p_name);
 	if (p_name == "play") {
-		switchScene(GameScene::createScene(true), 1.0f);
+		switchScene(Screen::kNewGame, 1.0f);
 		AdService::getInstance().hideBanner(0);
 	}
 }

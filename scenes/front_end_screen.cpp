@@ -2,7 +2,6 @@
 
 #include "engine/input.h"
 #include "engine/scene_director.h"
-#include "hello_world.h"
 #include "ui/lemon_rain.h"
 #include "ui/pop_in.h"
 #include "ui/quit_pop_up.h"
@@ -79,7 +78,7 @@ void FrontEndScreen::answerSharedButton(const std::string &p_name) {
 		endApplication();
 	}
 	if (p_name == "home") {
-		switchScene(HelloWorld::createScene(), 1.0f);
+		switchScene(Screen::kMenu, 1.0f);
 	}
 	if (p_name == "volume") {
 		toggleVolume();

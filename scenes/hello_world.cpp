@@ -1,23 +1,29 @@
 #include "hello_world.h"
 
-#include "app/utils.h"
-#include "credit_scene.h"
 #include "engine/ad_service.h"
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
 #include "engine/sprite.h"
-#include "game/game_scene.h"
-#include "score_scene.h"
-#include "tutorial/tutorial_scene.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
+#include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
+#include "ui/utils.h"
+
+#include <algorithm>
 
 namespace zest {
 
 using namespace engine;
+
+namespace {
+
+// Beneath the quit question, so that the quit question's buttons never hide under it.
+constexpr int kContinuePopUpZ = kQuitPopUpZ - 1;
+
+} // namespace
 
 RefPtr<Scene> HelloWorld::createScene() { return sceneHolding(create()); }
 
@@ -65,6 +71,7 @@ bool HelloWorld::build() {
 	RefPtr<Sprite> strip = Sprite::create("StandFloor.png");
 	strip->setW(w);
 	strip->setPosition(float(0.5 * W), 0.5f * strip->getH());
+	strip->setBackdrop(true);
 	floor->addChild(strip);
 
 	KeyValueStore &store = KeyValueStore::getInstance();
@@ -85,11 +92,13 @@ void HelloWorld::buildContinuePopUp() {
 	const double W = w;
 	const double H = h;
 	Sprite *background =
-			addPopUpPanel(*this, continuePopUp, "continuePopUp", 999, float(W * 0.93), {float(0.5 * W), float(0.5 * H)});
+			addPopUpPanel(*this, continuePopUp, "continuePopUp", kContinuePopUpZ, float(W * 0.93), {float(0.5 * W), float(0.5 * H)});
 
 	RefPtr<Label> question = makeLabel("Would you like to continue your old game or start a new one?", kFontTtf,
 			float(W / 20), float(W * 0.75));
-	question->setPosition(float(0.5 * W), float(0.75 * H));
+	// In frames narrower than 5:3 two lines at 0.75 H would reach over the picture's top edge.
+	question->setPosition(float(0.5 * W),
+			std::min(float(0.75 * H), popUpInnerTop(*background) - 0.5f * question->getContentSize().height));
 	continuePopUp->addChild(question);
 
 	auto choice = [&](const char *p_title, const char *p_name, double p_x) {
@@ -108,7 +117,7 @@ void HelloWorld::buildContinuePopUp() {
 }
 
 void HelloWorld::startGame(bool p_newGame) {
-	switchScene(GameScene::createScene(p_newGame), 1.5f);
+	switchScene(p_newGame ? Screen::kNewGame : Screen::kSavedGame, 1.5f);
 	AdService::getInstance().hideBanner(0);
 }
 
@@ -121,7 +130,7 @@ void HelloWorld::playGame() {
 }
 
 void HelloWorld::loadTutorial() {
-	switchScene(TutorialScene::createScene(), 1.5f);
+	switchScene(Screen::kTutorial, 1.5f);
 	AdService::getInstance().hideBanner(0);
 }
 
@@ -136,10 +145,10 @@ void HelloWorld::buttonReleased(const std::string &p_name) {
 		loadTutorial();
 	}
 	if (p_name == "highScores" && !choosing) {
-		switchScene(ScoreScene::createScene(), 1.0f);
+		switchScene(Screen::kHighScores, 1.0f);
 	}
 	if (p_name == "credits" && !choosing) {
-		switchScene(CreditScene::createScene(), 1.0f);
+		switchScene(Screen::kCredits, 1.0f);
 	}
 	if (p_name == "new") {
 		startGame(true);

@@ -2,6 +2,8 @@
 
 #include "game/money_format.h"
 
+#include <algorithm>
+
 namespace zest {
 
 const char *rankText(int p_cents) {
@@ -20,7 +22,12 @@ std::string scoreLineText(int p_place, int p_cents) {
 	return std::to_string(p_place) + ".  " + (p_cents == 0 ? std::string("-------") : formatMoney(p_cents));
 }
 
+int heldHighScore(int p_stored) { return std::max(p_stored, 0); }
+
 HighScores enterHighScore(std::array<int, 3> p_stored, int p_result) {
+	for (int &stored : p_stored) {
+		stored = heldHighScore(stored);
+	}
 	HighScores table{p_stored, 0};
 	auto [h1, h2, h3] = p_stored;
 	if (p_result > h1) {

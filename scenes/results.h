@@ -14,6 +14,10 @@ std::string resultText(int p_cents);
 // Line p_place of the high scores: "1.  $3000.00", or "1.  -------" for an empty place (0).
 std::string scoreLineText(int p_place, int p_cents);
 
+// A stored result as play could have left it: a result below 1 never enters the table, so a
+// stored one below 0 is an empty place (0) too.
+int heldHighScore(int p_stored);
+
 // The three best results, best first; 0 marks an empty place.
 struct HighScores {
 	std::array<int, 3> scores{};
@@ -22,7 +26,7 @@ struct HighScores {
 	int placed = 0;
 };
 // Enters p_result: it goes above the first stored result it beats strictly, pushing the rest down
-// and the third out. A result of 0 or less never enters.
+// and the third out. A result of 0 or less never enters. Stored results are held first.
 HighScores enterHighScore(std::array<int, 3> p_stored, int p_result);
 
 } // namespace zest

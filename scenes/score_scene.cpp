@@ -1,10 +1,10 @@
 #include "score_scene.h"
 
-#include "app/utils.h"
 #include "engine/key_value_store.h"
 #include "results.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -40,7 +40,8 @@ bool ScoreScene::build() {
 	backButton->setPosition(float(0.5 * backButton->getW() + W * 0.05), title->getPositionY());
 
 	const KeyValueStore &store = KeyValueStore::getInstance();
-	const int scores[3] = {store.getInteger("HIGHSCORE1"), store.getInteger("HIGHSCORE2"), store.getInteger("HIGHSCORE3")};
+	const int scores[3] = {heldHighScore(store.getInteger("HIGHSCORE1")), heldHighScore(store.getInteger("HIGHSCORE2")),
+			heldHighScore(store.getInteger("HIGHSCORE3"))};
 	for (int n = 0; n < 3; ++n) {
 		textBuilder << scoreLineText(n + 1, scores[n]);
 		RefPtr<Label> line = makeLabel(textBuilder.take(), kFontTtf, float(W * 0.0625), float(W * 0.5));

@@ -1,14 +1,13 @@
 #include "splash.h"
 
-#include "app/utils.h"
 #include "engine/audio_player.h"
 #include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "engine/state_writer.h"
 #include "engine/texture_cache.h"
-#include "hello_world.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
+#include "ui/utils.h"
 
 namespace zest {
 
@@ -50,6 +49,7 @@ bool Splash::build() {
 	RefPtr<Sprite> picture = Sprite::create("Splash.png");
 	picture->setWAuto(w);
 	picture->setPosition(0.5f * w, 0.55f * h);
+	picture->setBackdrop(true);
 	addChild(picture);
 
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
@@ -63,7 +63,7 @@ bool Splash::build() {
 void Splash::update(float p_dt) {
 	splashTimer += p_dt;
 	if (splashTimer >= kShownSeconds && splashTimer <= kLatestHandOver) {
-		switchScene(HelloWorld::createScene(), 1.5f);
+		switchScene(Screen::kMenu, 1.5f);
 		splashTimer = kHandedOver;
 	}
 }

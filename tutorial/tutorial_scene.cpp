@@ -1,6 +1,5 @@
 #include "tutorial_scene.h"
 
-#include "app/utils.h"
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/random.h"
@@ -8,7 +7,6 @@
 #include "engine/state_writer.h"
 #include "game/money_format.h"
 #include "game/rules.h"
-#include "scenes/hello_world.h"
 #include "tutorial_texts.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
@@ -16,6 +14,7 @@
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
+#include "ui/utils.h"
 
 #include <cmath>
 
@@ -90,6 +89,7 @@ bool TutorialScene::build() {
 	hud = buildHud(*hudLayer, w, h, values, hudOptions);
 
 	buildAreas();
+	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
 	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
 		addChild(layer, 0);
 	}
@@ -197,6 +197,12 @@ void TutorialScene::sizeTextBox() {
 void TutorialScene::step() {
 	const float progression = tutorialProgression;
 	const bool whole = progression == std::floor(progression);
+	if (whole && progression <= kLastStep) {
+		// Between steps only the build's fades can still be running; left alone, they would carry
+		// the new text's fade in from wherever they have got to instead of from clear.
+		textBox->stopAllActions();
+		textLabel->stopAllActions();
+	}
 	if (whole && progression >= 0 && progression < kLastStep) {
 		const TutorialStep &next = kTutorialSteps[size_t(progression)];
 		if (next.move != 0) {
@@ -240,7 +246,7 @@ void TutorialScene::buttonReleased(Button &p_button) {
 		openOptions();
 	}
 	if (name == "home") {
-		switchScene(HelloWorld::createScene(), 1.0f);
+		switchScene(Screen::kMenu, 1.0f);
 	}
 	if (name == "volume") {
 		toggleSound(*volumeButton);

@@ -10,7 +10,7 @@ struct TutorialStep {
 };
 
 inline constexpr const char *kTutorialOpeningText =
-		"This is the the tutorial. You will learn all the aspects of this game here. Tap anywhere to continue the "
+		"This is the tutorial. You will learn all the aspects of this game here. Tap anywhere to continue the "
 		"tutorial.";
 
 inline constexpr TutorialStep kTutorialSteps[10] = {

@@ -4,6 +4,7 @@
 #include "style.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zest {
 
@@ -70,7 +71,7 @@ float rightOfOutlineX(float p_outlineX, float p_outlineWidth, float p_screenWidt
 	return float(p_outlineX + p_outlineWidth * 0.5 + p_screenWidth / 320.0 + p_textWidth * 0.5);
 }
 
-std::string temperatureText(int p_degrees) { return std::to_string(p_degrees) + "\u00BAF"; }
+std::string temperatureText(int p_degrees) { return std::to_string(p_degrees) + "\u00B0F"; }
 
 Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_values, const HudOptions &p_options) {
 	const double w = p_width;
@@ -162,11 +163,16 @@ Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_v
 	return hud;
 }
 
-void layOutStock(Hud &p_hud, StockSpacing p_spacing) {
+namespace {
+
+// The column rule with the per-character step and the texts' scale both multiplied by p_fit.
+void placeStock(Hud &p_hud, StockSpacing p_spacing, float p_fit) {
+	p_spacing.perCharacter *= p_fit;
+	for (Label *text : {p_hud.lemonsLabel, p_hud.iceLabel, p_hud.sugarLabel, p_hud.cupsLabel}) {
+		text->setScale(p_fit);
+	}
 	placeAfterIcon(*p_hud.lemonsLabel, *p_hud.lemonIcon, p_spacing);
 	placeAfterIcon(*p_hud.iceLabel, *p_hud.iceIcon, p_spacing);
-	placeAfterIcon(*p_hud.sugarLabel, *p_hud.sugarIcon, p_spacing);
-	placeAfterIcon(*p_hud.cupsLabel, *p_hud.cupIcon, p_spacing);
 
 	const size_t lemonCharacters = p_hud.lemonsLabel->getString().size();
 	const size_t iceCharacters = p_hud.iceLabel->getString().size();
@@ -179,6 +185,35 @@ void layOutStock(Hud &p_hud, StockSpacing p_spacing) {
 	p_hud.cupIcon->setPosition(columnX, p_hud.iceLabel->getPositionY());
 	placeAfterIcon(*p_hud.sugarLabel, *p_hud.sugarIcon, p_spacing);
 	placeAfterIcon(*p_hud.cupsLabel, *p_hud.cupIcon, p_spacing);
+}
+
+// The right edges of the stock's texts and column icons, as placed now.
+std::array<float, 6> stockRightEdges(Hud &p_hud) {
+	auto right = [](Node &p_node) { return p_node.getPositionX() + 0.5f * p_node.getW(); };
+	return {right(*p_hud.lemonsLabel), right(*p_hud.iceLabel), right(*p_hud.sugarIcon), right(*p_hud.cupIcon),
+			right(*p_hud.sugarLabel), right(*p_hud.cupsLabel)};
+}
+
+} // namespace
+
+void layOutStock(Hud &p_hud, StockSpacing p_spacing, float p_rightEdge) {
+	placeStock(p_hud, p_spacing, 1);
+	const std::array<float, 6> atFull = stockRightEdges(p_hud);
+	if (std::all_of(atFull.begin(), atFull.end(), [&](float p_right) { return p_right <= p_rightEdge; })) {
+		return;
+	}
+	// Each right edge grows in proportion to the fit from where it stands at none, so the
+	// largest fit that keeps every one inside comes straight from the two placements.
+	placeStock(p_hud, p_spacing, 0);
+	const std::array<float, 6> atNone = stockRightEdges(p_hud);
+	float fit = 1;
+	for (size_t i = 0; i < atFull.size(); ++i) {
+		if (atFull[i] > p_rightEdge) {
+			fit = std::min(fit, (p_rightEdge - atNone[i]) / (atFull[i] - atNone[i]));
+		}
+	}
+	// The icons alone never reach the edge in a frame of any shape the stage allows.
+	placeStock(p_hud, p_spacing, std::max(fit, 0.1f));
 }
 
 void layOutReputation(Hud &p_hud, float p_screenWidth) {

@@ -79,12 +79,13 @@ struct Hud {
 Hud buildHud(engine::Layer &p_layer, float p_width, float p_height, const HudValues &p_values,
 		const HudOptions &p_options);
 
-// The temperature text: the degrees followed by "ºF" (U+00BA, the masculine ordinal indicator).
+// The temperature text: the degrees followed by "°F" (U+00B0, the degree sign).
 std::string temperatureText(int p_degrees);
 
 // The stock texts were rewritten: places each after its icon again, and moves the sugar and cup
-// icons to one column just right of the longer of the lemon and ice texts.
-void layOutStock(Hud &p_hud, StockSpacing p_spacing);
+// icons to one column just right of the longer of the lemon and ice texts. Where that would carry
+// a text past p_rightEdge, the four texts and their steps shrink together, just enough to fit.
+void layOutStock(Hud &p_hud, StockSpacing p_spacing, float p_rightEdge);
 // The reputation text was rewritten: keeps it left of the bar, growing away from it.
 void layOutReputation(Hud &p_hud, float p_screenWidth);
 

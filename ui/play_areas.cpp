@@ -53,6 +53,7 @@ Sprite *addFloor(Layer &p_layer, const char *p_picture, float p_centreX, float p
 	floor->setName(name);
 	floor->setWAuto(p_width);
 	floor->setPosition(p_centreX, floor->getH() * 0.5f);
+	floor->setBackdrop(true);
 	return adopt(p_layer, floor);
 }
 
@@ -184,6 +185,17 @@ Button *addTreePriceButton(Layer &p_layer, float p_width, float p_height, float 
 	button->setWAuto(p_fitWidth);
 	wire(*button, p_name, p_options);
 	return adopt(p_layer, button);
+}
+
+void clipToAreas(Layer &p_stand, Layer &p_ice, Layer &p_lemon, Layer &p_manage, float p_width, float p_height) {
+	// Only across: a tree bought comes down from above the screen, which the stage's own clip cuts.
+	auto cell = [&](Layer &p_layer, float p_left) {
+		p_layer.setClipRect({{p_left * p_width, -p_height}, {p_width, 3 * p_height}});
+	};
+	cell(p_stand, 1);
+	cell(p_ice, 0);
+	cell(p_lemon, -1);
+	cell(p_manage, -2);
 }
 
 ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_options) {

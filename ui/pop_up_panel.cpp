@@ -16,6 +16,7 @@ Sprite *addPopUpPanel(Node &p_screen, Layer *&r_panel, const char *p_name, int p
 	RefPtr<Sprite> background = Sprite::create("PopUp2.png");
 	background->setWAuto(p_width);
 	background->setPosition(p_centre);
+	background->setBlocksTouches(true);
 	return adopt(*panel, background);
 }
 

@@ -1,7 +1,8 @@
 // The frame of every pop-up panel: a full-screen layer, hidden when built, holding the
-// "PopUp2.png" picture, and the close cross in that picture's top-right corner. Neither the
-// layer nor its picture catches touches; only the panel's buttons react. The nodes belong to
-// the screen the panel is added to.
+// "PopUp2.png" picture, and the close cross in that picture's top-right corner. While the panel
+// shows, its picture holds every touch that lands on it: only the panel's own buttons (added
+// after the picture) react, and nothing beneath sees the touch; outside the picture the screen
+// works as before. The nodes belong to the screen the panel is added to.
 #pragma once
 
 #include "engine/button.h"
@@ -9,6 +10,17 @@
 #include "engine/sprite.h"
 
 namespace zest {
+
+// The width of the dark border round a panel's picture where it is widest (at the bottom, with
+// its shadow), from the picture's displayed height: a panel's own nodes stay inside it.
+inline float popUpFrameWidth(engine::Node &p_picture) { return p_picture.getH() * (26.0f / 800.0f); }
+// The lowest and the highest y inside that border, in the picture's parent's coordinates.
+inline float popUpInnerBottom(engine::Node &p_picture) {
+	return p_picture.getPositionY() - 0.5f * p_picture.getH() + popUpFrameWidth(p_picture);
+}
+inline float popUpInnerTop(engine::Node &p_picture) {
+	return p_picture.getPositionY() + 0.5f * p_picture.getH() - popUpFrameWidth(p_picture);
+}
 
 // The options panel's z-order, on the game screen and in the tutorial alike.
 inline constexpr int kOptionsPopUpZ = 993;

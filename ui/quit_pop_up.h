@@ -1,7 +1,8 @@
 // The quit question every screen after the splash has: "Are you sure you want to quit?" with
 // "YES" (ends the application) and "NO" (hides it), on a full-screen layer at z-order 999 that
-// is hidden when built. Neither the layer nor its picture catches touches, so the screen's
-// controls it does not cover keep working while it is shown. Owned by the screen it is added to.
+// is hidden when built. Its picture holds the touches that land on it (see pop_up_panel.h); the
+// screen's controls it does not cover keep working while it is shown. Owned by the screen it is
+// added to.
 #pragma once
 
 #include "engine/button.h"

@@ -1,13 +1,38 @@
-// Leaving a screen: the director replaces the running scene with p_next under a fade through
-// black of p_seconds (the old screen fades out in the first half, the new one in during the
-// second). The new screen is built before the fade begins.
+// Leaving a screen for another. The screens never name each other's classes: each asks for the
+// screen it leads to by its Screen, and the scene comes from one table of factories that the
+// application fills at start-up (installScreens in app/), so that no screen depends on another.
+// Main thread only; the table lives as long as the process.
 #pragma once
 
 #include "engine/scene.h"
 
+#include <functional>
+
 namespace zest {
 
-void switchScene(const engine::RefPtr<engine::Scene> &p_next, float p_seconds);
+// Every screen one can be led to.
+enum class Screen {
+	kSplash,
+	kMenu,
+	kNewGame,   // the game screen, a new season
+	kSavedGame, // the game screen, the saved season
+	kEndOfSeason,
+	kTutorial,
+	kHighScores,
+	kCredits,
+};
+
+using SceneFactory = std::function<engine::RefPtr<engine::Scene>()>;
+
+// Installs (or replaces) the factory of p_screen.
+void setSceneFactory(Screen p_screen, SceneFactory p_factory);
+// A new scene holding a new p_screen; null, with one logged line, when no factory is installed.
+engine::RefPtr<engine::Scene> makeScene(Screen p_screen);
+
+// The director replaces the running scene with a new p_screen under a fade through black of
+// p_seconds (the old screen fades out in the first half, the new one in during the second). The
+// new screen is built before the fade begins. Without a factory for p_screen nothing happens.
+void switchScene(Screen p_screen, float p_seconds);
 
 // A new scene with p_screen as its only child (z-order 0, tag p_tag); an empty scene when building
 // the screen failed and p_screen is null.

@@ -5,7 +5,7 @@
 // store, in the desktop's automation form.
 #include "app/launcher.h"
 #include "app/scene_dump.h"
-#include "app/utils.h"
+#include "ui/utils.h"
 #include "engine/key_value_store.h"
 
 #include <emscripten.h>

@@ -16,7 +16,9 @@ namespace engine::backend {
 struct CopyKey {
 	uint64_t texture = 0;
 	int32_t source[4]{};
-	int32_t map[4]{};
+	// Wide: a backdrop's sliver stretched over a margin maps one source pixel to tens of
+	// thousands of screen pixels.
+	int64_t map[4]{};
 	uint32_t tint = 0;
 	bool operator==(const CopyKey &) const = default;
 
@@ -28,7 +30,7 @@ struct CopyKey {
 		key.source[2] = quantise(p_source.size.width, 16);
 		key.source[3] = quantise(p_source.size.height, 16);
 		for (int i = 0; i < 4; ++i) {
-			key.map[i] = quantise(p_map[i], 65536);
+			key.map[i] = std::llround(double(p_map[i]) * 65536.0);
 		}
 		key.tint = p_tint;
 		return key;
@@ -42,7 +44,7 @@ struct CopyKeyHash {
 	size_t operator()(const CopyKey &p_key) const {
 		size_t hash = std::hash<uint64_t>()(p_key.texture);
 		for (int32_t value : p_key.source) hash = hash * 1000003u ^ size_t(uint32_t(value));
-		for (int32_t value : p_key.map) hash = hash * 1000003u ^ size_t(uint32_t(value));
+		for (int64_t value : p_key.map) hash = hash * 1000003u ^ size_t(uint64_t(value));
 		return hash * 1000003u ^ p_key.tint;
 	}
 };

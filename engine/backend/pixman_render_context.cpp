@@ -41,6 +41,10 @@ std::array<float, 4> landing(const float p_map[4], float p_width, float p_height
 	return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
 }
 
+PixelBox intersection(PixelBox p_a, PixelBox p_b) {
+	return {std::max(p_a.x0, p_b.x0), std::max(p_a.y0, p_b.y0), std::min(p_a.x1, p_b.x1), std::min(p_a.y1, p_b.y1)};
+}
+
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 	for (size_t i = 0; i < p_count; ++i) {
 		if ((p_pixels[i] >> 24) != 0xFF) {
@@ -133,35 +137,84 @@ bool PixmanRenderContext::setTarget(SDL_Surface *p_surface) {
 	surface_ = p_surface;
 	width_ = p_surface->w;
 	height_ = p_surface->h;
+	clip_ = {0, 0, width_, height_};
 	return true;
 }
 
 Rect PixmanRenderContext::viewRect() const { return {{0, 0}, {float(width_), float(height_)}}; }
 
+void PixmanRenderContext::setClip(const Rect &p_clip) {
+	const int x0 = nearest(p_clip.origin.x), x1 = nearest(p_clip.origin.x + p_clip.size.width);
+	const int bottom = nearest(p_clip.origin.y), top = nearest(p_clip.origin.y + p_clip.size.height);
+	clip_ = intersection({x0, height_ - top, x1, height_ - bottom}, {0, 0, width_, height_});
+	if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1) {
+		clip_ = {0, 0, 0, 0};
+	}
+}
+
+void PixmanRenderContext::clearClip() { clip_ = {0, 0, width_, height_}; }
+
+Rect PixmanRenderContext::clipRect() const {
+	return {{float(clip_.x0), float(height_ - clip_.y1)}, {float(clip_.x1 - clip_.x0), float(clip_.y1 - clip_.y0)}};
+}
+
 void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	clear_ = p_clear;
-	clearPending_ = true;
-	skippedClear_ = false;
+	clearClip();
+	pendingClears_ = 0;
+	if (width_ > 0 && height_ > 0) {
+		pendingClear_[pendingClears_++] = {0, 0, width_, height_};
+	}
+	clearedAny_ = false;
 	drawCalls_ = 0;
 }
 
 void PixmanRenderContext::endFrame() {
-	beforeDraw({0, 0, 0, 0}, false);
+	while (pendingClears_ > 0) {
+		fillClear(pendingClear_[--pendingClears_]);
+	}
 	pictures_.endFrame();
 }
 
 void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
-	if (!clearPending_) {
+	const Box reach = intersection(p_area, clip_);
+	if (pendingClears_ == 0 || reach.x0 >= reach.x1 || reach.y0 >= reach.y1) {
 		return;
 	}
-	clearPending_ = false;
-	if (p_opaque && p_area.x0 <= 0 && p_area.y0 <= 0 && p_area.x1 >= width_ && p_area.y1 >= height_) {
-		skippedClear_ = true;
-		return;
+	auto empty = [](const Box &p_box) { return p_box.x0 >= p_box.x1 || p_box.y0 >= p_box.y1; };
+	for (int i = 0; i < pendingClears_;) {
+		const Box box = pendingClear_[i];
+		const Box inClip = intersection(box, clip_);
+		if (empty(intersection(inClip, reach))) {
+			++i;
+			continue;
+		}
+		pendingClear_[i] = pendingClear_[--pendingClears_];
+		// What lies outside the clip waits for draws of its own (a margin's).
+		const Box outside[4] = {{box.x0, box.y0, box.x1, inClip.y0}, {box.x0, inClip.y1, box.x1, box.y1},
+				{box.x0, inClip.y0, inClip.x0, inClip.y1}, {inClip.x1, inClip.y0, box.x1, inClip.y1}};
+		for (const Box &piece : outside) {
+			if (empty(piece)) {
+				continue;
+			}
+			if (pendingClears_ < int(pendingClear_.size())) {
+				pendingClear_[pendingClears_++] = piece;
+			} else {
+				fillClear(piece);
+			}
+		}
+		const bool hidden = p_opaque && p_area.x0 <= inClip.x0 && p_area.y0 <= inClip.y0 && p_area.x1 >= inClip.x1 &&
+				p_area.y1 >= inClip.y1;
+		if (!hidden) {
+			fillClear(inClip);
+		}
 	}
+}
+
+void PixmanRenderContext::fillClear(Box p_box) {
 	if (target_) {
-		const uint32_t pixel = premultiplied(clear_);
-		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, 0, 0, width_, height_, pixel);
+		backend::fillBox(frameBits(), p_box, premultiplied(clear_));
+		clearedAny_ = true;
 	}
 }
 
@@ -176,8 +229,7 @@ pixman_image_t *PixmanRenderContext::opacityMask(uint8_t p_opacity) {
 
 void PixmanRenderContext::compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask,
 		int p_sourceDx, int p_sourceDy, Box p_area) {
-	const Box box{std::max(p_area.x0, 0), std::max(p_area.y0, 0), std::min(p_area.x1, p_into.width),
-			std::min(p_area.y1, p_into.height)};
+	const Box box = intersection(p_area, p_into.clip);
 	if (!p_into.image || box.x0 >= box.x1 || box.y0 >= box.y1) {
 		return;
 	}
@@ -263,17 +315,20 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
 	const int width = square ? cut(maxX - minX) : int(std::ceil(maxX - minX - 1e-3f));
 	const int height = square ? cut(maxY - minY) : int(std::ceil(maxY - minY - 1e-3f));
-	const bool rows = from->width == 1 && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon &&
-			p_map[0] > 0;
+	// A gradient's strip, or a sliver of a picture stretched across a margin (the stage's
+	// backdrop): one colour per row.
+	const bool rows = (from->width == 1 || p_source.size.width < 1) && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon &&
+			std::fabs(p_map[2]) < kEpsilon && p_map[0] > 0;
 	Picture picture = PictureCache::makePicture(rows ? 1 : width, height, false);
 	if (!picture.pixels) {
 		return nullptr;
 	}
 	if (rows) {
 		const float column[4] = {1 / p_source.size.width, 0, 0, p_map[3]};
-		drawThrough({picture.image, 1, height}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
+		drawThrough({picture.image, 1, height, {0, 0, 1, height}}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
 	} else {
-		drawThrough({picture.image, width, height}, *from, p_source, p_map, {-minX, -minY}, p_bakedOpacity, false);
+		drawThrough({picture.image, width, height, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY}, p_bakedOpacity,
+				false);
 	}
 	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
 	picture.rowsOfColour = rows;
@@ -357,8 +412,17 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 	if (p_picture.rowsOfColour) {
 		const Box area{p_x, p_y, p_x + p_picture.spanWidth, p_y + p_picture.height};
 		beforeDraw(area, p_picture.opaque && p_opacity == 255);
-		for (int y = std::max(area.y0, 0); y < std::min(area.y1, height_); ++y) {
-			fillBox({area.x0, y, area.x1, y + 1}, withOpacity(p_picture.pixels[y - p_y], p_opacity));
+		// Rows of one colour in a row are one fill: a gradient carried across a margin changes
+		// colour every dozen rows or so.
+		const int end = std::min(area.y1, clip_.y1);
+		for (int y = std::max(area.y0, clip_.y0); y < end;) {
+			const uint32_t colour = p_picture.pixels[y - p_y];
+			int next = y + 1;
+			while (next < end && p_picture.pixels[next - p_y] == colour) {
+				++next;
+			}
+			fillBox({area.x0, y, area.x1, next}, withOpacity(colour, p_opacity));
+			y = next;
 		}
 		return;
 	}
@@ -371,7 +435,8 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 	}
 	beforeDraw(area, opaque);
 	if (ownBlend) {
-		blendOver(frameBits(), {p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns, area);
+		blendOver(frameBits(), {p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns,
+				intersection(area, clip_));
 		return;
 	}
 	compose(frame(), opaque, p_picture.image, opacityMask(p_opacity), -p_x, -p_y, area);
@@ -385,7 +450,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	}
 	Vec2 corners[4];
 	transformedCorners(p_local, p_world, corners);
-	if (!boundingBox(corners, 4).intersects(viewRect())) {
+	if (!boundingBox(corners, 4).intersects(clipRect())) {
 		return;
 	}
 	const Color3B tint{p_tint.r, p_tint.g, p_tint.b};
@@ -412,7 +477,8 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		if (sw > 0 && sh > 0) {
 			beforeDraw(area, opaque);
 			if (p_tint.a == 255 && picture->runs) {
-				blendOver(frameBits(), {picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0, area);
+				blendOver(frameBits(), {picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0,
+						intersection(area, clip_));
 			} else {
 				compose(frame(), opaque, picture->image, opacityMask(p_tint.a), sx - x, sy - y, area);
 			}
@@ -491,7 +557,8 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 		// Off the frame (most of a rain lies below it): no copy is looked up or made.
 		const float reach = size * 0.7072f;
 		const float screenY = float(height_) - centre.y;
-		if (centre.x + reach < 0 || centre.x - reach > float(width_) || screenY + reach < 0 || screenY - reach > float(height_)) {
+		if (centre.x + reach < float(clip_.x0) || centre.x - reach > float(clip_.x1) || screenY + reach < float(clip_.y0) ||
+				screenY - reach > float(clip_.y1)) {
 			continue;
 		}
 		const float step = 10.0f;
@@ -548,7 +615,7 @@ void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_ver
 }
 
 void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
-	const Box box{std::max(p_area.x0, 0), std::max(p_area.y0, 0), std::min(p_area.x1, width_), std::min(p_area.y1, height_)};
+	const Box box = intersection(p_area, clip_);
 	if (box.x0 >= box.x1 || box.y0 >= box.y1 || (p_premultiplied >> 24) == 0) {
 		return;
 	}
@@ -556,8 +623,7 @@ void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
 	beforeDraw(p_area, opaque);
 	solidPixel_ = p_premultiplied;
 	if (opaque) {
-		pixman_fill(static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, 32, box.x0, box.y0, box.x1 - box.x0,
-				box.y1 - box.y0, solidPixel_);
+		backend::fillBox(frameBits(), box, solidPixel_);
 		return;
 	}
 	compose(frame(), false, solid_, nullptr, 0, 0, box);
@@ -573,7 +639,7 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 		// As SDL fills a float rectangle: corner and size cut to whole pixels, at least one.
 		const int x = cut(std::min(a.x, b.x)), y = cut(float(height_) - std::max(a.y, b.y));
 		const int w = std::max(cut(std::fabs(b.x - a.x)), 1), h = std::max(cut(std::fabs(b.y - a.y)), 1);
-		if (x >= width_ || y >= height_ || x + w <= 0 || y + h <= 0) {
+		if (x >= clip_.x1 || y >= clip_.y1 || x + w <= clip_.x0 || y + h <= clip_.y0) {
 			return;
 		}
 		++drawCalls_;
@@ -589,7 +655,7 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 	const Rect bounds = boundingBox(corners, 4);
 	Box area{int(std::floor(bounds.origin.x)), int(std::floor(bounds.origin.y)), int(std::ceil(bounds.origin.x + bounds.size.width)),
 			int(std::ceil(bounds.origin.y + bounds.size.height))};
-	area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, width_), std::min(area.y1, height_)};
+	area = intersection(area, clip_);
 	if (area.x0 >= area.x1 || area.y0 >= area.y1) {
 		return;
 	}
@@ -608,7 +674,10 @@ void PixmanRenderContext::fillView(Color4B p_color) {
 		return;
 	}
 	++drawCalls_;
-	fillBox({0, 0, width_, height_}, premultiplied(p_color));
+	const Box clip = clip_;
+	clip_ = {0, 0, width_, height_};
+	fillBox(clip_, premultiplied(p_color));
+	clip_ = clip;
 }
 
 } // namespace engine::backend

@@ -5,14 +5,19 @@
 // straight-alpha pictures, the tint multiplied into their colours, the opacity as alpha, and
 // SDL's placing of a stretched picture (corner and size cut to whole pixels). A draw wholly
 // outside the frame is dropped before any copy is looked up or made. The clear that starts a
-// frame waits for the first draw and is skipped when that draw covers the frame opaquely.
+// frame waits for the draws: each part of the frame (within the clip, and each part outside it)
+// is cleared just before the first draw that reaches it, and not at all when that draw hides
+// it opaquely, so a margin that its backdrop covers is written once.
 // Steady frames allocate nothing. The target surface belongs to the caller and must outlive
-// its use here. Backend only.
+// its use here. A clip (the stage, or a margin around it) bounds every draw but fillView, and
+// what lies wholly outside it is dropped like what lies outside the frame. Backend only.
 #pragma once
 
 #include "engine/render_context.h"
 #include "pixman_picture_cache.h"
 #include "sdl_types.h"
+
+#include <array>
 
 namespace engine::backend {
 
@@ -43,18 +48,24 @@ public:
 	void fillView(Color4B p_color) override;
 	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override;
 	Rect viewRect() const override;
+	void setClip(const Rect &p_clip) override;
+	void clearClip() override;
+	Rect clipRect() const override;
 
-	// Draws issued since beginFrame, and whether this frame's clear was skipped (benchmarks, tests).
+	// Draws issued since beginFrame, and whether the last frame needed no clearing at all
+	// (benchmarks, tests).
 	int drawCalls() const { return drawCalls_; }
-	bool skippedClear() const { return skippedClear_; }
+	bool skippedClear() const { return !clearedAny_; }
 	const PictureCache &pictures() const { return pictures_; }
 
 private:
 	using Box = PixelBox;
+	// A picture drawn into: the frame (within its clip) or a copy being made (all of it).
 	struct Canvas {
 		pixman_image_t *image;
 		int width;
 		int height;
+		Box clip;
 	};
 	using Picture = PictureCache::Picture;
 
@@ -78,9 +89,10 @@ private:
 	pixman_image_t *opacityMask(uint8_t p_opacity);
 	void compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask, int p_sourceDx,
 			int p_sourceDy, Box p_area);
-	// Settles the frame's clear before the first draw, which covers p_area.
+	// Settles the frame's clear where a draw over p_area (opaque all over, or not) reaches.
 	void beforeDraw(Box p_area, bool p_opaque);
-	Canvas frame() const { return {target_, width_, height_}; }
+	void fillClear(Box p_box);
+	Canvas frame() const { return {target_, width_, height_, clip_}; }
 	BlitTarget frameBits() const;
 
 	PictureCache pictures_;
@@ -96,9 +108,13 @@ private:
 	pixman_image_t *opacity_ = nullptr;
 	int width_ = 0;
 	int height_ = 0;
+	// Screen pixels, y down: what draws may reach (the whole frame without a clip).
+	Box clip_{0, 0, 0, 0};
 	Color4B clear_{0, 0, 0, 255};
-	bool clearPending_ = false;
-	bool skippedClear_ = false;
+	// Pieces of the frame neither cleared nor drawn over yet.
+	std::array<Box, 8> pendingClear_{};
+	int pendingClears_ = 0;
+	bool clearedAny_ = false;
 	int drawCalls_ = 0;
 };
 

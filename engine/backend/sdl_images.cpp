@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 
 namespace engine::backend {
 namespace {
@@ -43,8 +44,8 @@ Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_
 			? SDL_CreateRGBSurfaceWithFormat(0, int(image.width), int(image.height), 32, SDL_PIXELFORMAT_ARGB8888)
 			: nullptr;
 	if (!surface) {
-		r_error = "no memory for " + std::to_string(image.width) + " × " + std::to_string(image.height) + " pixels";
 		png_image_free(&image);
+		r_error = "no memory for " + std::to_string(image.width) + " × " + std::to_string(image.height) + " pixels";
 		return nullptr;
 	}
 	if (png_image_finish_read(&image, nullptr, surface->pixels, surface->pitch, nullptr) == 0) {
@@ -58,8 +59,15 @@ Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_
 	}
 	png_image_free(&image);
 	const std::uint64_t bytes = std::uint64_t(surface->pitch) * std::uint64_t(surface->h);
+	// Without the picture, or counted for a picture that never was, if this fails.
+	Image *decoded = new (std::nothrow) Image{surface, bytes};
+	if (!decoded) {
+		SDL_FreeSurface(surface);
+		r_error = "out of memory";
+		return nullptr;
+	}
 	g_decodedBytes += bytes;
-	return new Image{surface, bytes};
+	return decoded;
 }
 
 std::uint64_t decodedPictureBytes() { return g_decodedBytes; }

@@ -7,7 +7,11 @@
 #include "engine/log.h"
 #include "engine/scene_director.h"
 #include "engine/whole_file.h"
+#include "display_connection.h"
+#include "engine/scheduler.h"
+#include "engine/texture_cache.h"
 #include "font_cache.h"
+#include "frame_pacer.h"
 #include "pixman_render_context.h"
 #include "sdl_render_context.h"
 #include "sdl_types.h"
@@ -81,7 +85,6 @@ struct Platform::Backend {
 	std::unique_ptr<backend::SdlRenderContext> context;
 	std::unique_ptr<backend::PixmanRenderContext> software;
 	RenderContext *active = nullptr;
-	bool vsync = false;
 	bool mouseDown = false;
 	Uint64 lastCounter = 0;
 };
@@ -89,6 +92,17 @@ struct Platform::Backend {
 Platform &Platform::getInstance() {
 	static Platform platform;
 	return platform;
+}
+
+// What shutdown() uses is made first, so that it outlives the platform even when the process
+// ends without shutdown() (exit() from inside a library): statics die in reverse order.
+Platform::Platform() {
+	Scheduler::instance();
+	KeyValueStore::getInstance();
+	AudioPlayer::getInstance();
+	SceneDirector::getInstance();
+	TextureCache::getInstance();
+	FontCache::getInstance();
 }
 
 Platform::~Platform() { shutdown(); }
@@ -105,6 +119,10 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 		return false;
 	}
 	SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+	if (options_.landscape) {
+		// Phones: the window turns with the device between the two landscape orientations only.
+		SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+	}
 
 	const int width = std::max(1, int(options_.frameSize.width));
 	const int height = std::max(1, int(options_.frameSize.height));
@@ -127,9 +145,15 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 			setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 0);
 		}
 		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-			log::error("platform", "SDL could not start its video: ", SDL_GetError(), " (is there a display?)");
+			log::error("platform", backend::noDisplayProblem(nullptr, SDL_GetError()));
 			return false;
 		}
+		if (std::string problem = backend::noDisplayProblem(SDL_GetCurrentVideoDriver());
+				!problem.empty() && !options_.allowUnseenWindow) {
+			log::error("platform", problem);
+			return false;
+		}
+		backend::endCleanlyOnDisplayLoss();
 		SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface.red);
 		SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface.green);
 		SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface.blue);
@@ -157,8 +181,7 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 		}
 		SDL_RendererInfo info;
 		if (backend_->renderer && SDL_GetRendererInfo(backend_->renderer, &info) == 0) {
-			backend_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-			log::debug("platform", "renderer ", info.name, backend_->vsync ? " with vsync" : "");
+			log::debug("platform", "renderer ", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
 		}
 	}
 	if (backend_->renderer) {
@@ -204,10 +227,11 @@ void Platform::enterForeground() {
 }
 
 void Platform::pumpEvents() {
-	InputDispatcher &input = SceneDirector::getInstance().input();
-	// The software path draws without an SDL render context; the view is the visible size then.
+	// Window coordinates; the director's window input maps them onto the stage.
+	WindowInput &input = SceneDirector::getInstance().windowInput();
+	// The software path draws without an SDL render context; the view is the frame size then.
 	const Rect view = backend_->context ? backend_->context->viewRect()
-										: Rect{{0, 0}, SceneDirector::getInstance().getVisibleSize()};
+										: Rect{{0, 0}, SceneDirector::getInstance().getFrameSize()};
 	int windowW = 1, windowH = 1;
 	if (backend_->window) {
 		SDL_GetWindowSize(backend_->window, &windowW, &windowH);
@@ -243,9 +267,9 @@ void Platform::pumpEvents() {
 				break;
 			case SDL_KEYUP:
 				if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
-					input.keyReleased(keys::back);
+					SceneDirector::getInstance().input().keyReleased(keys::back);
 				} else {
-					input.keyReleased(kOtherKeyBase + int(event.key.keysym.scancode));
+					SceneDirector::getInstance().input().keyReleased(kOtherKeyBase + int(event.key.keysym.scancode));
 				}
 				break;
 			case SDL_WINDOWEVENT:
@@ -299,8 +323,8 @@ void Platform::run() {
 	const Uint64 frequency = SDL_GetPerformanceFrequency();
 	backend_->lastCounter = SDL_GetPerformanceCounter();
 	KeyValueStore &store = KeyValueStore::getInstance();
+	FramePacer pacer;
 	while (!director.isEnding()) {
-		const Uint64 frameStart = SDL_GetPerformanceCounter();
 		// Input belongs to the frame: a save that a tap starts reaches the disk whole at its end.
 		store.beginFrame();
 		pumpEvents();
@@ -312,6 +336,7 @@ void Platform::run() {
 			// Nothing runs or draws in the background; wait for the window to come back.
 			SDL_WaitEventTimeout(nullptr, 100);
 			backend_->lastCounter = SDL_GetPerformanceCounter();
+			pacer.restart();
 			continue;
 		}
 		const Uint64 now = SDL_GetPerformanceCounter();
@@ -319,13 +344,8 @@ void Platform::run() {
 		backend_->lastCounter = now;
 		director.runFrame(dt, nullptr);
 		drawAndPresent();
-		if (!backend_->vsync) {
-			const double spent = double(SDL_GetPerformanceCounter() - frameStart) / double(frequency);
-			const double left = director.getFrameInterval() - spent;
-			if (left > 0.001) {
-				SDL_Delay(Uint32(left * 1000.0));
-			}
-		}
+		// Whatever the renderer says of vsync: see FramePacer.
+		pacer.waitForNextFrame(director.getFrameInterval());
 	}
 	store.flushNow();
 }

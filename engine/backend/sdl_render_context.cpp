@@ -34,6 +34,7 @@ void releaseDeviceTextures(SDL_Renderer *p_renderer) {
 
 SdlRenderContext::SdlRenderContext(SDL_Renderer *p_renderer) : renderer_(p_renderer) {
 	SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+	clip_ = viewRect();
 	SDL_RendererInfo info;
 	software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -42,6 +43,7 @@ SdlRenderContext::~SdlRenderContext() = default;
 
 void SdlRenderContext::beginFrame(Color4B p_clear) {
 	SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+	clearClip();
 	SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
 	SDL_SetRenderDrawColor(renderer_, p_clear.r, p_clear.g, p_clear.b, p_clear.a);
 	SDL_RenderClear(renderer_);
@@ -86,6 +88,24 @@ void SdlRenderContext::blitCopy(const TransformCache::Copy &p_copy, float p_left
 
 Rect SdlRenderContext::viewRect() const { return {{0, 0}, {float(width_), float(height_)}}; }
 
+void SdlRenderContext::setClip(const Rect &p_clip) {
+	const int x0 = int(std::lround(p_clip.origin.x)), x1 = int(std::lround(p_clip.origin.x + p_clip.size.width));
+	const int y0 = int(std::lround(p_clip.origin.y)), y1 = int(std::lround(p_clip.origin.y + p_clip.size.height));
+	clip_ = {{float(x0), float(y0)}, {float(std::max(0, x1 - x0)), float(std::max(0, y1 - y0))}};
+	// SDL takes an empty clip rectangle as none.
+	const SDL_Rect area{x0, height_ - y1, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+	SDL_RenderSetClipRect(renderer_, &area);
+	clipping_ = true;
+}
+
+void SdlRenderContext::clearClip() {
+	clip_ = viewRect();
+	if (clipping_) {
+		SDL_RenderSetClipRect(renderer_, nullptr);
+		clipping_ = false;
+	}
+}
+
 SDL_Texture *SdlRenderContext::deviceTexture(Texture &p_texture) {
 	DeviceTexture *device = p_texture.deviceTexture;
 	if (device && device->texture && device->owner == renderer_) {
@@ -117,7 +137,7 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 	}
 	Vec2 corners[4];
 	transformedCorners(p_local, p_world, corners);
-	if (!boundingBox(corners, 4).intersects(viewRect())) {
+	if (!boundingBox(corners, 4).intersects(clip_)) {
 		return;
 	}
 	SDL_Texture *texture = deviceTexture(p_texture);
@@ -147,7 +167,8 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 	const float scaleY = std::sqrt(p_world.c * p_world.c + p_world.d * p_world.d);
 	const float orthogonality = p_world.a * p_world.c + p_world.b * p_world.d;
 	const float determinant = p_world.a * p_world.d - p_world.b * p_world.c;
-	if (scaleX > 0 && scaleY > 0 && std::fabs(orthogonality) <= kEpsilon * scaleX * scaleY && determinant > 0) {
+	const bool wholePixels = p_source.size.width >= 1 && p_source.size.height >= 1;
+	if (wholePixels && scaleX > 0 && scaleY > 0 && std::fabs(orthogonality) <= kEpsilon * scaleX * scaleY && determinant > 0) {
 		// Rotation and positive scales only: one blit.
 		const double clockwise = std::atan2(-p_world.b, p_world.a) * 180.0 / std::numbers::pi;
 		const Vec2 centre = p_world.apply({p_local.origin.x + p_local.size.width / 2, p_local.origin.y + p_local.size.height / 2});
@@ -165,7 +186,7 @@ void SdlRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, con
 		return;
 	}
 
-	// Sheared or mirrored: two textured triangles.
+	// Sheared, mirrored or read from less than a pixel: two textured triangles.
 	int tw = 1, th = 1;
 	SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
 	const float u0 = p_source.origin.x / float(tw), u1 = (p_source.origin.x + p_source.size.width) / float(tw);
@@ -195,7 +216,10 @@ void SdlRenderContext::drawBatchInSoftware(Texture &p_texture, const BatchVertex
 		const float size = std::max(4.0f, std::round(along.length() / 4) * 4);
 		// Off the frame: no copy is looked up or made.
 		const float reach = size * 0.7072f;
-		if (centre.x + reach < 0 || centre.x - reach > float(width_) || centre.y + reach < 0 || centre.y - reach > float(height_)) {
+		const float clipLeft = clip_.origin.x, clipRight = clipLeft + clip_.size.width;
+		const float clipBottom = clip_.origin.y, clipTop = clipBottom + clip_.size.height;
+		if (centre.x + reach < clipLeft || centre.x - reach > clipRight || centre.y + reach < clipBottom ||
+				centre.y - reach > clipTop) {
 			continue;
 		}
 		const float step = 10.0f;
@@ -256,10 +280,16 @@ void SdlRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertic
 }
 
 void SdlRenderContext::fillView(Color4B p_color) {
+	const Rect clip = clip_;
+	const bool clipping = clipping_;
+	clearClip();
 	SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 	SDL_SetRenderDrawColor(renderer_, p_color.r, p_color.g, p_color.b, p_color.a);
 	SDL_RenderFillRect(renderer_, nullptr);
 	++drawCalls_;
+	if (clipping) {
+		setClip(clip);
+	}
 }
 
 } // namespace engine::backend

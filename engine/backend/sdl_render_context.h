@@ -2,7 +2,8 @@
 // compare with our own software renderer) SDL's software renderer on a surface. Textured quads go through SDL_RenderCopyExF whenever the
 // transform is a rotation with positive scales, which the software renderer blits fast;
 // anything sheared or mirrored falls back to textured triangles. Quads wholly outside the
-// view are skipped. Device copies of textures are made on first use and dropped when the
+// view (or the clip) are skipped. A source narrower than a pixel (a backdrop's strip) is read
+// through textured triangles, whose coordinates are not cut to whole pixels. Device copies of textures are made on first use and dropped when the
 // renderer is destroyed. Backend only.
 #pragma once
 
@@ -26,6 +27,9 @@ public:
 	void fillView(Color4B p_color) override;
 	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override;
 	Rect viewRect() const override;
+	void setClip(const Rect &p_clip) override;
+	void clearClip() override;
+	Rect clipRect() const override { return clip_; }
 
 	SDL_Renderer *renderer() const { return renderer_; }
 
@@ -43,6 +47,9 @@ private:
 	SDL_Renderer *renderer_;
 	int width_ = 0;
 	int height_ = 0;
+	// Screen coordinates (y up), whole pixels; the whole view without a clip.
+	Rect clip_;
+	bool clipping_ = false;
 	int drawCalls_ = 0;
 	std::vector<SDL_Vertex> vertices_;
 	std::vector<int> indices_;

@@ -162,7 +162,33 @@ const bool wideBlend = [] {
 	__builtin_cpu_init();
 	return __builtin_cpu_supports("avx2") != 0;
 }();
+
+ZEST_AVX2 void fillRowWide(uint32_t *p_to, int p_count, uint32_t p_pixel) {
+	const __m256i pixels = _mm256_set1_epi32(int(p_pixel));
+	int i = 0;
+	for (; i + 8 <= p_count; i += 8) {
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(p_to + i), pixels);
+	}
+	std::fill(p_to + i, p_to + p_count, p_pixel);
+}
 #endif
+
+void fillRow(uint32_t *p_to, int p_count, uint32_t p_pixel) {
+#if defined(ZEST_WIDE_BLEND)
+	if (wideBlend) {
+		fillRowWide(p_to, p_count, p_pixel);
+		return;
+	}
+#endif
+	int i = 0;
+#if defined(__SSE2__)
+	const __m128i pixels = _mm_set1_epi32(int(p_pixel));
+	for (; i + 4 <= p_count; i += 4) {
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(p_to + i), pixels);
+	}
+#endif
+	std::fill(p_to + i, p_to + p_count, p_pixel);
+}
 
 // Blends p_count destination pixels from p_to on; pixel i's source is sourceAt(i).
 template <Read kRead>
@@ -297,6 +323,13 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_c
 		}
 	}
 	return runs;
+}
+
+void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel) {
+	const int x0 = std::max(p_box.x0, 0), x1 = std::min(p_box.x1, p_into.width);
+	for (int y = std::max(p_box.y0, 0); y < std::min(p_box.y1, p_into.height) && x0 < x1; ++y) {
+		fillRow(p_into.pixels + ptrdiff_t(y) * p_into.stride + x0, x1 - x0, p_pixel);
+	}
 }
 
 void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip) {

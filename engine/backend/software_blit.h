@@ -4,7 +4,7 @@
 // (each row's visible extent and the opaque run through its middle, found once for a cached
 // picture) let a row skip what shows nothing and copy what hides the frame. A copy can also
 // be read in quarter turns, so that one copy serves four turns of a particle. The pixels
-// written are exactly those of pixman's OVER. Backend only; stateless.
+// written are exactly those of pixman's OVER. Opaque fills are here too. Backend only; stateless.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,11 @@ struct BlitSource {
 PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_columns);
 // The same for a picture known to be opaque everywhere, without reading it.
 PixelRun *opaqueRuns(int p_width, int p_height);
+
+// Fills p_box (inside the frame) with one pixel: eight at a time where the processor has AVX2.
+// pixman fills 32-bit pixels one by one, and a gradient's rows across a wide frame, or a
+// margin beside the stage, are fills.
+void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel);
 
 // Composites p_source OVER p_into, turned by p_quarterTurns quarter turns clockwise on screen
 // (rows run down; an odd number needs the columns' runs), with the turned picture's top-left

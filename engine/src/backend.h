@@ -37,8 +37,9 @@ void destroyImage(Image *p_image);
 void destroyDeviceTexture(DeviceTexture *p_texture);
 
 // Fonts ------------------------------------------------------------------------------------
-// p_outline > 0 opens the face for drawing outlines of that width. The face reads p_file (the
-// font file's bytes) as long as it is open, and keeps it alive.
+// p_outline > 0 opens the face for drawing outlines of that width. Sizes and outlines are
+// whole pixels, as SDL_ttf takes them; labels round fractional ones before they ask. The face
+// reads p_file (the font file's bytes) as long as it is open, and keeps it alive.
 Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p_outline, std::string &r_error);
 void closeFont(Font *p_font);
 // Distance between baselines of consecutive lines, in pixels.

@@ -53,6 +53,7 @@ const std::string &Button::getNormalImageName() const { return normal_ ? normal_
 void Button::ensureTitle() {
 	if (!title_) {
 		title_ = Label::create("", titleFont_, titleSize_);
+		title_->setSizedByButton(true);
 		title_->setTextColor({titleColor_.r, titleColor_.g, titleColor_.b, 255});
 		title_->setPosition(getContentSize().width / 2, getContentSize().height / 2);
 	}
@@ -169,6 +170,9 @@ void Button::describe(StateWriter &p_writer) const {
 	}
 	if (title_) {
 		p_writer.field("text", title_->getString());
+		// In the button's units, as the title is drawn before the button's scale.
+		p_writer.field("titleFontSize", double(title_->getDrawnFontSize()));
+		p_writer.field("titleOutline", double(title_->getDrawnOutlineWidth()));
 	}
 }
 

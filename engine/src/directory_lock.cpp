@@ -48,9 +48,21 @@ DirectoryLock::Result DirectoryLock::acquire(FileSystem &p_fileSystem, const std
 		}
 	}
 	const std::filesystem::path path = p_directory / p_fileName;
-	const int fd = p_fileSystem.open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+	// Never through a link: a link could point the lock, and the file it creates, anywhere.
+	constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+	int fd = p_fileSystem.open(path, O_RDWR | O_CREAT | kFlags, 0644);
+	if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+		// A lock file this user may only read still takes the lock: flock needs no write access.
+		fd = p_fileSystem.open(path, O_RDONLY | kFlags);
+	}
 	if (fd < 0) {
-		r_error = "cannot open " + path.string() + ": " + std::strerror(errno);
+		r_error = "cannot open " + path.string() + ": " + (errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+		return Result::Failed;
+	}
+	struct stat lockFile {};
+	if (p_fileSystem.fstat(fd, lockFile) != 0 || !S_ISREG(lockFile.st_mode)) {
+		r_error = path.string() + " is not a plain file";
+		p_fileSystem.close(fd);
 		return Result::Failed;
 	}
 	int result;

@@ -2,7 +2,8 @@
 // game uses that directory, so that a second game started on it can tell and stop before it
 // touches anything. Within one process every holder of the same directory shares the one lock
 // (tests and tools open several stores on one directory). The lock goes when the last holder
-// drops it, or with the process, however it dies. Main thread only.
+// drops it, or with the process, however it dies. The lock file is never opened through a link,
+// and must be a plain file. Main thread only.
 #pragma once
 
 #include "engine/file_system.h"

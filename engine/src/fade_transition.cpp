@@ -1,8 +1,5 @@
 #include "fade_transition.h"
 
-#include "draw_tree.h"
-#include "engine/render_context.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,17 +25,6 @@ float FadeTransition::blackness() const {
 	const double half = duration_ / 2;
 	const double t = elapsed_ < half ? elapsed_ / half : 1.0 - (elapsed_ - half) / half;
 	return float(std::clamp(t, 0.0, 1.0));
-}
-
-void FadeTransition::drawFade(RenderContext &p_context) {
-	Scene *shown = showsIncoming() ? incoming_.get() : outgoing_.get();
-	if (shown) {
-		drawTree(p_context, *shown);
-	}
-	const float black = blackness();
-	if (black > 0) {
-		p_context.fillView({0, 0, 0, uint8_t(std::lround(black * 255.0f))});
-	}
 }
 
 } // namespace engine

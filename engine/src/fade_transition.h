@@ -8,8 +8,6 @@
 
 namespace engine {
 
-class RenderContext;
-
 class FadeTransition : public Scene {
 public:
 	// p_seconds is the length of a whole fade; it starts where the black is
@@ -30,7 +28,8 @@ public:
 	float blackness() const;
 	double elapsed() const { return elapsed_; }
 	double duration() const { return duration_; }
-	void drawFade(RenderContext &p_context);
+	// The scene on screen now, or null (brightening with nothing to fade from).
+	Scene *shownScene() const { return showsIncoming() ? incoming_.get() : outgoing_.get(); }
 
 private:
 	FadeTransition() = default;

@@ -3,6 +3,7 @@
 #include "backend.h"
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,6 +53,22 @@ int FileSystem::unlink(const std::filesystem::path &p_path) { return ::unlink(p_
 int FileSystem::mkdir(const std::filesystem::path &p_path, mode_t p_mode) { return ::mkdir(p_path.c_str(), p_mode); }
 
 int FileSystem::flock(int p_fd, int p_operation) { return ::flock(p_fd, p_operation); }
+
+int FileSystem::readLink(const std::filesystem::path &p_path, std::string &r_target) {
+	std::string text(PATH_MAX, '\0');
+	const ssize_t length = ::readlink(p_path.c_str(), text.data(), text.size());
+	if (length < 0) {
+		return -1;
+	}
+	// A full buffer may be a cut-off target.
+	if (size_t(length) == text.size()) {
+		errno = ENAMETOOLONG;
+		return -1;
+	}
+	text.resize(size_t(length));
+	r_target = std::move(text);
+	return 0;
+}
 
 int FileSystem::listDirectory(const std::filesystem::path &p_directory, std::vector<std::string> &r_names) {
 	DIR *directory = ::opendir(p_directory.c_str());

@@ -4,6 +4,8 @@
 #include "engine/node.h"
 #include "engine/scene_director.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -26,6 +28,14 @@ void collectInDrawOrder(Node &p_node, std::vector<RefPtr<Node>> &r_out, const Ac
 	}
 }
 
+// The node's first listener whose id is greater than p_id; the ids grow along the list.
+const AttachedTouchListener *firstListenerAfter(const Node &p_node, TouchListenerId p_id) {
+	const auto &attached = p_node.getTouchListeners();
+	const auto found = std::find_if(attached.begin(), attached.end(),
+			[p_id](const AttachedTouchListener &p_listener) { return p_listener.id > p_id; });
+	return found == attached.end() ? nullptr : &*found;
+}
+
 bool inputBlocked() {
 	const SceneDirector &director = SceneDirector::getInstance();
 	return director.isTransitionRunning() || !director.getRunningScene();
@@ -44,17 +54,29 @@ void InputDispatcher::reset() {
 	candidates_.clear();
 }
 
-void InputDispatcher::gatherButtons(Scene *p_scene) {
+void InputDispatcher::gatherCandidates(Scene *p_scene) {
 	candidates_.clear();
 	collectInDrawOrder(*p_scene, candidates_, [](Node &p_node) {
+		if (p_node.blocksTouches() || !p_node.getTouchListeners().empty()) {
+			return true;
+		}
 		auto *button = dynamic_cast<Button *>(&p_node);
 		return button && button->acceptsTouches();
 	});
 }
 
-void InputDispatcher::gatherListeners(Scene *p_scene) {
-	candidates_.clear();
-	collectInDrawOrder(*p_scene, candidates_, [](Node &p_node) { return !p_node.getTouchListeners().empty(); });
+InputDispatcher::Hit InputDispatcher::hitAt(Vec2 p_point) const {
+	for (size_t i = candidates_.size(); i-- > 0;) {
+		Node &node = *candidates_[i];
+		auto *button = dynamic_cast<Button *>(&node);
+		if (button && button->acceptsTouches() && button->hitTest(p_point)) {
+			return {button, i};
+		}
+		if (node.blocksTouches() && node.hitTest(p_point)) {
+			return {nullptr, i};
+		}
+	}
+	return {};
 }
 
 Button *InputDispatcher::buttonAt(Vec2 p_point) {
@@ -62,16 +84,10 @@ Button *InputDispatcher::buttonAt(Vec2 p_point) {
 	if (!scene || inputBlocked()) {
 		return nullptr;
 	}
-	gatherButtons(scene);
-	for (size_t i = candidates_.size(); i-- > 0;) {
-		if (candidates_[i]->hitTest(p_point)) {
-			auto *button = static_cast<Button *>(candidates_[i].get());
-			candidates_.clear();
-			return button;
-		}
-	}
+	gatherCandidates(scene);
+	Button *button = hitAt(p_point).button;
 	candidates_.clear();
-	return nullptr;
+	return button;
 }
 
 void InputDispatcher::touchDown(Vec2 p_point) {
@@ -87,25 +103,37 @@ void InputDispatcher::touchDown(Vec2 p_point) {
 	Scene *scene = SceneDirector::getInstance().getRunningScene();
 	RefPtr<Scene> keepScene(scene);
 
-	if (RefPtr<Button> button = buttonAt(p_point)) {
-		button_ = button;
+	gatherCandidates(scene);
+	const Hit hit = hitAt(p_point);
+	if (hit.button) {
+		button_ = hit.button;
+		candidates_.clear();
+		RefPtr<Button> button = button_;
 		button->touchBegan(touch_);
 		return;
 	}
 
-	gatherListeners(scene);
-	// Topmost first; each claimed listener keeps the touch, a swallowing one stops the offer.
+	// Held here, since the call-backs may change the tree (and ask the dispatcher again).
 	std::vector<RefPtr<Node>> offered;
 	offered.swap(candidates_);
-	for (size_t i = offered.size(); i-- > 0;) {
+
+	// Topmost first; each claimed listener keeps the touch, a swallowing one stops the offer.
+	for (size_t i = offered.size(); i-- > hit.lowest;) {
 		Node *node = offered[i].get();
 		bool swallowed = false;
-		for (size_t k = 0; k < node->getTouchListeners().size(); ++k) {
-			const TouchListener listener = node->getTouchListeners()[k];
-			if (!node->isRunning() || !listener.onBegan || !listener.onBegan(touch_)) {
+		// By id, which grows in the order of the node's list: a listener may add or remove
+		// listeners of its node, and each listener is offered the touch once.
+		TouchListenerId after = 0;
+		while (const AttachedTouchListener *next = firstListenerAfter(*node, after)) {
+			after = next->id;
+			const TouchListener listener = next->listener;
+			if (!node->isRunning()) {
+				break;
+			}
+			if (!listener.onBegan || !listener.onBegan(touch_)) {
 				continue;
 			}
-			claims_.push_back({offered[i], k});
+			claims_.push_back({offered[i], after});
 			if (listener.swallow) {
 				swallowed = true;
 				break;
@@ -122,8 +150,12 @@ void InputDispatcher::touchDown(Vec2 p_point) {
 void InputDispatcher::tellClaims(std::vector<Claim> p_claims, std::function<void(const Touch &)> TouchListener::*p_handler) {
 	// A copy of the list and of each listener: a handler may remove nodes or add listeners.
 	for (const Claim &claim : p_claims) {
-		if (claim.node->isRunning() && claim.index < claim.node->getTouchListeners().size()) {
-			const TouchListener listener = claim.node->getTouchListeners()[claim.index];
+		if (!claim.node->isRunning()) {
+			continue;
+		}
+		const AttachedTouchListener *claimed = firstListenerAfter(*claim.node, claim.listener - 1);
+		if (claimed && claimed->id == claim.listener) {
+			const TouchListener listener = claimed->listener;
 			if (listener.*p_handler) {
 				(listener.*p_handler)(touch_);
 			}

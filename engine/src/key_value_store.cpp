@@ -18,6 +18,7 @@
 #include <ctime>
 #include <limits>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // File format: the text of toJson(), pretty-printed with tabs:
@@ -262,29 +263,37 @@ bool KeyValueStore::open(const std::filesystem::path &p_directory) {
 	badFilePending_ = false;
 	writeFailing_ = false;
 	flushPending_ = false;
+	// Whatever stops the store here stops the game: a season it could not keep, or one it would
+	// share with another game, is lost without a word when the window closes.
+	auto refuse = [this](const auto &...p_parts) {
+		log::error(tag, p_parts...);
+		values_.clear();
+		lock_.reset();
+		directory_.clear();
+		filePath_.clear();
+		return false;
+	};
 	try {
 		std::error_code error;
 		std::filesystem::create_directories(directory_, error);
 		if (error) {
-			log::error(tag, "cannot create the data directory ", directory_, " (", error.message(),
-					"); values stay in memory and saving is retried");
-			return true;
+			return refuse("cannot create the data directory ", directory_, " (", error.message(),
+					"); give the game a folder it can write with --data-dir");
 		}
 		std::string problem;
 		switch (DirectoryLock::acquire(*fileSystem_, directory_, lockFileName, lock_, problem)) {
 			case DirectoryLock::Result::Held: break;
 			case DirectoryLock::Result::Busy:
-				log::error(tag, "the data directory ", directory_,
+				return refuse("the data directory ", directory_,
 						" is in use by another game; close that one first, or give this one another --data-dir");
-				directory_.clear();
-				filePath_.clear();
-				return false;
 			case DirectoryLock::Result::Failed:
-				// Then this game cannot write there either; its saves report that.
-				log::debug(tag, "no lock on ", directory_, " (", problem, ")");
-				break;
+				return refuse("cannot lock the data directory ", directory_, " for this game (", problem,
+						"); make it a folder of yours, or give the game another --data-dir");
 		}
-		load();
+		if (!load(problem)) {
+			return refuse("cannot read ", filePath_, " (", problem,
+					"); it is kept untouched: make it readable, or give the game another --data-dir");
+		}
 	} catch (const std::exception &failure) {
 		values_.clear();
 		log::error(tag, "cannot load ", filePath_, " (", failure.what(), "); starting with an empty store");
@@ -292,7 +301,7 @@ bool KeyValueStore::open(const std::filesystem::path &p_directory) {
 	return true;
 }
 
-void KeyValueStore::load() {
+bool KeyValueStore::load(std::string &r_problem) {
 	// Only a killed save leaves one, and the lock keeps any other writer out of the directory.
 	if (int removed = removeAtomicLeftovers(*fileSystem_, filePath_); removed > 0) {
 		log::info(tag, "removed ", removed, " unfinished temporary file", removed == 1 ? "" : "s", " left beside ",
@@ -301,28 +310,30 @@ void KeyValueStore::load() {
 	std::string text;
 	std::string reason;
 	switch (readRegularFile(filePath_, maxFileBytes, text, reason, *fileSystem_)) {
-		case ReadResult::Missing: return;
-		case ReadResult::Unreadable: moveAside(reason, true); return;
+		case ReadResult::Missing: return true;
+		// Unreadable is not damaged: the file may hold a whole season.
+		case ReadResult::Failed: r_problem = reason; return false;
+		case ReadResult::Unreadable: moveAside(reason, true); return true;
 		case ReadResult::Read: break;
 	}
 	if (text.empty()) {
 		moveAside("the file is empty", true);
-		return;
+		return true;
 	}
 	// The JSON reader takes a NUL byte for the end of the text and would drop what follows it
 	// at the next save; JSON text never holds one, so the file is damaged.
 	if (size_t nul = text.find('\0'); nul != std::string::npos) {
 		moveAside("a NUL byte at offset " + std::to_string(nul), true);
-		return;
+		return true;
 	}
 	Json document = Json::parse(text, nullptr, false);
 	if (document.is_discarded()) {
 		moveAside("not valid JSON", true);
-		return;
+		return true;
 	}
 	if (!document.is_object()) {
 		moveAside("not a JSON object", true);
-		return;
+		return true;
 	}
 	Values loaded;
 	for (const auto &[key, entry] : document.items()) {
@@ -331,36 +342,75 @@ void KeyValueStore::load() {
 		if (!problem.empty()) {
 			// The key may be long or odd; its length is enough to find it.
 			moveAside("a key of " + std::to_string(key.size()) + " bytes " + problem, true);
-			return;
+			return true;
 		}
 		loaded.emplace(key, value);
 	}
 	values_ = std::move(loaded);
+	return true;
 }
 
 bool KeyValueStore::moveAside(std::string_view p_reason, bool p_logFailure) {
-	// Never overwrite an earlier moved-aside file: it may be the only copy of a player's game.
+	// Never overwrite an earlier moved-aside file: it may be the only copy of a player's game. A
+	// name that cannot even be looked at ends the search; the file then stays where it is.
 	const std::string stem = filePath_.string() + ".bad-" + utcStamp();
 	std::filesystem::path aside = stem;
-	std::error_code error;
-	for (int attempt = 2; std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found;
-			++attempt) {
-		aside = stem + "-" + std::to_string(attempt);
-	}
-	std::filesystem::rename(filePath_, aside, error);
-	if (error) {
-		badFilePending_ = true;
-		if (!p_logFailure) {
-			return false;
+	std::string problem;
+	for (int attempt = 2; problem.empty(); ++attempt) {
+		struct stat info {};
+		if (fileSystem_->lstat(aside, info) != 0) {
+			if (errno == ENOENT) {
+				break;
+			}
+			problem = std::strerror(errno);
+		} else if (attempt > kMaxAsideNames) {
+			problem = "that name and " + std::to_string(kMaxAsideNames - 1) + " more are taken";
+		} else {
+			aside = stem + "-" + std::to_string(attempt);
 		}
-		log::error(tag, "cannot read ", filePath_, " (", p_reason, ") and cannot move it to ", aside, " (",
-				error.message(), "); starting with an empty store, and nothing is saved until it can be moved");
+	}
+	if (problem.empty() && fileSystem_->rename(filePath_, aside) != 0) {
+		problem = std::strerror(errno);
+	}
+	if (!problem.empty()) {
+		badFilePending_ = true;
+		// Named by its file name: the folder is in the line already, and a long one may be why.
+		if (p_logFailure) {
+			// The line says nothing is saved; the saves that fail meanwhile need not say it again.
+			writeFailing_ = true;
+			log::error(tag, "cannot read ", filePath_, " (", p_reason, ") and cannot move it aside to ",
+					aside.filename().string(), " (", problem,
+					"); starting with an empty store, and nothing is saved until it can be moved");
+		}
 		return false;
 	}
 	badFilePending_ = false;
 	log::warn(tag, "cannot read ", filePath_, " (", p_reason, "); moved it to ", aside,
 			" and started with an empty store");
 	return true;
+}
+
+// The file a save replaces: the store file, or the file its links lead to, so that a store file
+// that is a link stays one and what it points at is saved.
+bool KeyValueStore::saveTarget(std::filesystem::path &r_target, std::string &r_problem) const {
+	std::filesystem::path path = filePath_;
+	// As many links as the system itself follows in one path.
+	for (int hops = 0; hops < 40; ++hops) {
+		struct stat info {};
+		if (fileSystem_->lstat(path, info) != 0 || !S_ISLNK(info.st_mode)) {
+			// Missing or no link: saved here (a failure shows at the write, with its reason).
+			r_target = path;
+			return true;
+		}
+		std::string link;
+		if (fileSystem_->readLink(path, link) != 0) {
+			r_problem = "cannot read the link " + path.string() + ": " + std::strerror(errno);
+			return false;
+		}
+		path = std::filesystem::path(link).is_absolute() ? std::filesystem::path(link) : path.parent_path() / link;
+	}
+	r_problem = "its links go round in a loop";
+	return false;
 }
 
 const KeyValueStore::Value *KeyValueStore::find(std::string_view p_key) const {
@@ -467,13 +517,14 @@ bool KeyValueStore::write() {
 		if (badFilePending_) {
 			moveAside("it could not be read at open", false);
 		}
+		std::filesystem::path target;
 		if (badFilePending_) {
 			problem = "the unreadable file in its place could not be moved aside";
 		} else if (const std::string text = serialize(); text.size() > maxFileBytes) {
 			// Written, it would be moved aside as unreadable at the next start, losing every value.
 			problem = "it would be " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxFileBytes)
 					+ " the store reads; the last saved file stays";
-		} else if (writeFileAtomically(*fileSystem_, filePath_, text, problem)) {
+		} else if (saveTarget(target, problem) && writeFileAtomically(*fileSystem_, target, text, problem)) {
 			if (writeFailing_) {
 				log::info(tag, "saved ", filePath_, " again");
 			}

@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "engine/render_context.h"
+#include "engine/scene_director.h"
 #include "engine/state_writer.h"
 #include "font_cache.h"
 
@@ -39,8 +40,26 @@ bool Label::init(std::string_view p_text, std::string_view p_fontFile, float p_f
 	text_ = p_text;
 	fontFile_ = p_fontFile;
 	fontSize_ = p_fontSize;
+	frameScale_ = SceneDirector::getInstance().getTextScale();
+	if (!(frameScale_ > 0) || !std::isfinite(frameScale_)) {
+		frameScale_ = 1;
+	}
 	relayout();
 	return true;
+}
+
+int Label::getDrawnFontSize() const { return pixelSize(sizedByButton_ ? fontSize_ / frameScale_ : fontSize_); }
+
+void Label::measureOutline() {
+	const float width = outlineWidth_ * (sizedByButton_ ? 1.0f : frameScale_);
+	outlinePixels_ = outlineWidth_ > 0 ? std::max(1, int(std::lround(std::min(width, 1e6f)))) : 0;
+}
+
+void Label::setSizedByButton(bool p_byButton) {
+	if (sizedByButton_ != p_byButton) {
+		sizedByButton_ = p_byButton;
+		relayout();
+	}
 }
 
 void Label::setString(std::string_view p_text) {
@@ -65,8 +84,8 @@ void Label::setTextColor(Color4B p_color) {
 	}
 }
 
-void Label::enableOutline(Color4B p_color, int p_width) {
-	const int width = std::max(0, p_width);
+void Label::enableOutline(Color4B p_color, float p_width) {
+	const float width = std::isfinite(p_width) ? std::max(0.0f, p_width) : 0.0f;
 	if (!(outlineColor_ == p_color)) {
 		outlineColor_ = p_color;
 		textureStale_ = true;
@@ -107,7 +126,8 @@ void Label::relayout() {
 	lineCount_ = 0;
 	lineWidths_.clear();
 	textWidth_ = 0;
-	backend::Font *font = FontCache::getInstance().get(fontFile_, pixelSize(fontSize_));
+	measureOutline();
+	backend::Font *font = FontCache::getInstance().get(fontFile_, getDrawnFontSize());
 	lineHeight_ = backend::fontLineSkip(font);
 	if (!font || text_.empty()) {
 		setContentSize({0, 0});
@@ -128,7 +148,7 @@ void Label::relayout() {
 		lineWidths_.push_back(width);
 		textWidth_ = std::max(textWidth_, width);
 	}
-	setContentSize({float(textWidth_ + 2 * outlineWidth_), float(int(lineCount_) * lineHeight_ + 2 * outlineWidth_)});
+	setContentSize({float(textWidth_ + 2 * outlinePixels_), float(int(lineCount_) * lineHeight_ + 2 * outlinePixels_)});
 }
 
 // Words go on a line, joined by single spaces, while the line fits; each try is measured on the
@@ -183,11 +203,11 @@ Texture *Label::getTextTexture() {
 	if (textureStale_) {
 		textureStale_ = false;
 		texture_.reset();
-		backend::Font *font = FontCache::getInstance().get(fontFile_, pixelSize(fontSize_));
+		backend::Font *font = FontCache::getInstance().get(fontFile_, getDrawnFontSize());
 		if (font && lineCount_ > 0) {
 			backend::Font *outlineFont =
-					outlineWidth_ > 0 ? FontCache::getInstance().get(fontFile_, pixelSize(fontSize_), outlineWidth_) : nullptr;
-			backend::TextLayout layout{getLines(), lineWidths_, textWidth_, lineHeight_, outlineWidth_,
+					outlinePixels_ > 0 ? FontCache::getInstance().get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr;
+			backend::TextLayout layout{getLines(), lineWidths_, textWidth_, lineHeight_, outlinePixels_,
 					alignment_ == TextAlignment::Center ? backend::TextAlign::Center
 					: alignment_ == TextAlignment::Right ? backend::TextAlign::Right
 														 : backend::TextAlign::Left};
@@ -214,6 +234,10 @@ void Label::draw(RenderContext &p_context, const Affine &p_world) {
 	drawText(p_context, p_world, {tint.r, tint.g, tint.b, getOpacity()});
 }
 
-void Label::describe(StateWriter &p_writer) const { p_writer.field("text", text_); }
+void Label::describe(StateWriter &p_writer) const {
+	p_writer.field("text", text_);
+	p_writer.field("fontSize", double(getDrawnFontSize()));
+	p_writer.field("outline", double(outlinePixels_));
+}
 
 } // namespace engine

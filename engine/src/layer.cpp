@@ -53,6 +53,7 @@ RefPtr<ColorLayer> ColorLayer::create(Color4B p_color) {
 }
 
 bool ColorLayer::initWithColor(Color4B p_color) {
+	setBackdrop(true);
 	setColor({p_color.r, p_color.g, p_color.b});
 	setOpacity(p_color.a);
 	return true;
@@ -79,6 +80,7 @@ bool GradientLayer::initWithGradient(Color4B p_start, Color4B p_end, Vec2 p_dire
 	}
 	start_ = p_start;
 	end_ = p_end;
+	setBackdrop(true);
 	return true;
 }
 

@@ -339,7 +339,16 @@ void Node::joinTicking() {
 
 // Input ----------------------------------------------------------------------------------------
 
-void Node::addTouchListener(TouchListener p_listener) { touchListeners_.push_back(std::move(p_listener)); }
+TouchListenerId Node::addTouchListener(TouchListener p_listener) {
+	static TouchListenerId lastId = 0;
+	touchListeners_.push_back({++lastId, std::move(p_listener)});
+	return lastId;
+}
+
+void Node::removeTouchListener(TouchListenerId p_id) {
+	std::erase_if(touchListeners_, [p_id](const AttachedTouchListener &p_attached) { return p_attached.id == p_id; });
+}
+
 void Node::addKeyListener(KeyListener p_listener) { keyListeners_.push_back(std::move(p_listener)); }
 
 // Transforms -------------------------------------------------------------------------------------
@@ -378,7 +387,23 @@ bool Node::hitTest(Vec2 p_worldPoint) const {
 		return false;
 	}
 	const Vec2 local = world.inverse().apply(p_worldPoint);
-	return Rect{{0, 0}, contentSize_}.contains(local);
+	if (!Rect{{0, 0}, contentSize_}.contains(local)) {
+		return false;
+	}
+	for (const Node *node = this; node; node = node->parent_) {
+		if (const Rect *clip = node->getClipRect()) {
+			const Affine clipWorld = node->nodeToWorldTransform();
+			if (!clipWorld.invertible()) {
+				return false;
+			}
+			Vec2 corners[4];
+			transformedCorners(*clip, clipWorld, corners);
+			if (!boundingBox(corners, 4).contains(p_worldPoint)) {
+				return false;
+			}
+		}
+	}
+	return true;
 }
 
 bool Node::isVisibleInTree() const {

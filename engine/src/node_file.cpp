@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -517,7 +518,11 @@ NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
 	}
 	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
 	if (path.empty()) {
-		refuse(p_fileName, "not found in the search paths");
+		// Looked for again at every load (the search paths may change), said once.
+		static std::set<std::string, std::less<>> reported;
+		if (reported.emplace(p_fileName).second) {
+			refuse(p_fileName, "not found in the search paths");
+		}
 		return emptyFigure(p_fileName);
 	}
 	auto &kept = keptFigures();

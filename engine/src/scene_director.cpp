@@ -1,13 +1,15 @@
 #include "engine/scene_director.h"
 
-#include "draw_tree.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/render_context.h"
 #include "engine/scheduler.h"
+#include "engine/stage.h"
 #include "fade_transition.h"
+#include "stage_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -19,11 +21,30 @@ SceneDirector &SceneDirector::getInstance() {
 	return director;
 }
 
+SceneDirector::SceneDirector() : stageDrawing_(std::make_unique<StageDrawing>()) {}
+SceneDirector::~SceneDirector() = default;
+
 void SceneDirector::setView(std::unique_ptr<View> p_view) {
 	view_ = std::move(p_view);
 	if (view_) {
-		visibleSize_ = view_->getFrameSize();
+		setFrameSize(view_->getFrameSize());
 	}
+}
+
+void SceneDirector::setFrameSize(Size p_frame) {
+	frameSize_ = p_frame;
+	stage_ = stageFor(p_frame);
+	visibleSize_ = stage_.size;
+}
+
+void SceneDirector::setVisibleSize(Size p_size) {
+	frameSize_ = p_size;
+	stage_ = {{0, 0}, p_size};
+	visibleSize_ = p_size;
+}
+
+float SceneDirector::getTextScale() const {
+	return referenceFrame_.width > 0 ? stage_.size.width / referenceFrame_.width : 1.0f;
 }
 
 void SceneDirector::createView(const std::string &p_title) {
@@ -65,6 +86,7 @@ void SceneDirector::replaceScene(const RefPtr<Scene> &p_scene, float p_fadeSecon
 void SceneDirector::dropAllScenes() {
 	pending_.reset();
 	input_.reset();
+	windowInput_.reset();
 	if (fade_) {
 		retire(fade_->takeOutgoing());
 		retire(fade_->takeIncoming());
@@ -193,11 +215,24 @@ void SceneDirector::runFrame(float p_dt, RenderContext *p_context) {
 	KeyValueStore::getInstance().endOfFrame();
 }
 
+void SceneDirector::drawScene(RenderContext &p_context, Scene &p_scene) {
+	stageDrawing_->draw(p_context, p_scene, stage_, frameSize_);
+}
+
 void SceneDirector::drawFrame(RenderContext &p_context) {
-	if (fade_) {
-		fade_->drawFade(p_context);
-	} else if (running_) {
-		drawTree(p_context, *running_);
+	if (!fade_) {
+		if (running_) {
+			drawScene(p_context, *running_);
+		}
+		return;
+	}
+	if (Scene *shown = fade_->shownScene()) {
+		drawScene(p_context, *shown);
+	}
+	// The black covers the whole window, margins too.
+	const float black = fade_->blackness();
+	if (black > 0) {
+		p_context.fillView({0, 0, 0, uint8_t(std::lround(black * 255.0f))});
 	}
 }
 
@@ -207,6 +242,7 @@ void SceneDirector::reset() {
 	restarted_ = false;
 	ending_ = false;
 	frames_ = 0;
+	referenceFrame_ = {};
 }
 
 } // namespace engine

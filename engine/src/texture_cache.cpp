@@ -94,8 +94,15 @@ struct Pending {
 	backend::Image *image = nullptr;
 };
 
-void decode(Pending &r_pending) {
-	r_pending.image = backend::decodePng(r_pending.bytes, r_pending.problem, r_pending.warning);
+// Never throws: on a helper thread an exception would end the process.
+void decode(Pending &r_pending) noexcept {
+	try {
+		r_pending.image = backend::decodePng(r_pending.bytes, r_pending.problem, r_pending.warning);
+	} catch (const std::exception &) {
+		// Only memory can run out here; the literal fits the string without allocating.
+		r_pending.image = nullptr;
+		r_pending.problem = "out of memory";
+	}
 	r_pending.bytes = std::string();
 }
 
@@ -174,26 +181,28 @@ void TextureCache::addImages(std::span<const char *const> p_names) {
 			insert(std::move(picture.name), backend::createPlaceholderImage(), true);
 		}
 	}
+	const size_t threads = std::min<size_t>({kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
 	std::atomic<size_t> next{0};
 	auto work = [&] {
 		for (size_t i = next++; i < pending.size(); i = next++) {
 			decode(pending[i]);
 		}
 	};
-#ifdef __EMSCRIPTEN__
-	// The browser build has no threads: one decoder.
-	work();
-#else
-	const size_t threads = std::min<size_t>({kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()), pending.size()});
+	// A thread that cannot be made (a process limit, no memory for its stack) leaves its share
+	// to the others and to this one, which decodes whatever is left.
 	std::vector<std::thread> helpers;
-	for (size_t i = 1; i < threads; ++i) {
-		helpers.emplace_back(work);
+	try {
+		helpers.reserve(threads);
+		for (size_t i = 1; i < threads; ++i) {
+			helpers.emplace_back(work);
+		}
+	} catch (const std::exception &failure) {
+		log::debug(tag, "decoding on ", helpers.size() + 1, " of ", threads, " threads (", failure.what(), ")");
 	}
 	work();
 	for (std::thread &helper : helpers) {
 		helper.join();
 	}
-#endif
 	for (Pending &picture : pending) {
 		bool placeholder = true;
 		backend::Image *image = finish(picture, placeholder);

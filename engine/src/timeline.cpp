@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 namespace engine {
 namespace {
@@ -162,7 +164,10 @@ int Timeline::findAnimation(std::string_view p_name) const {
 void Timeline::play(std::string_view p_animation, bool p_loop) {
 	const int index = findAnimation(p_animation);
 	if (index < 0) {
-		log::warn(tag, "figure '", nameForLogs_, "' has no animation '", p_animation, "'; it goes on as it was");
+		static std::set<std::string, std::less<>> reported;
+		if (reported.insert(nameForLogs_ + '\n' + std::string(p_animation)).second) {
+			log::warn(tag, "figure '", nameForLogs_, "' has no animation '", p_animation, "'; it goes on as it was");
+		}
 		return;
 	}
 	animation_ = index;

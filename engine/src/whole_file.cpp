@@ -27,6 +27,12 @@ const char *kindOf(mode_t p_mode) {
 
 bool isMissing(int p_errno) { return p_errno == ENOENT || p_errno == ENOTDIR; }
 
+// A loop of links is the path's own fault; any other error says nothing about the file.
+ReadResult systemFailure(int p_errno, std::string &r_reason) {
+	r_reason = std::strerror(p_errno);
+	return p_errno == ELOOP ? ReadResult::Unreadable : ReadResult::Failed;
+}
+
 } // namespace
 
 ReadResult readRegularFile(const std::filesystem::path &p_path, std::uintmax_t p_limit, std::string &r_bytes,
@@ -34,11 +40,7 @@ ReadResult readRegularFile(const std::filesystem::path &p_path, std::uintmax_t p
 	r_bytes.clear();
 	struct stat info {};
 	if (p_fileSystem.stat(p_path, info) != 0) {
-		if (isMissing(errno)) {
-			return ReadResult::Missing;
-		}
-		r_reason = std::strerror(errno);
-		return ReadResult::Unreadable;
+		return isMissing(errno) ? ReadResult::Missing : systemFailure(errno, r_reason);
 	}
 	// Opening a named pipe for reading waits for a writer, and opening a device may do anything.
 	if (!S_ISREG(info.st_mode)) {
@@ -48,16 +50,11 @@ ReadResult readRegularFile(const std::filesystem::path &p_path, std::uintmax_t p
 	// O_NONBLOCK as well: the path may have been swapped for a pipe since stat().
 	const int fd = p_fileSystem.open(p_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0) {
-		if (isMissing(errno)) {
-			return ReadResult::Missing;
-		}
-		r_reason = std::strerror(errno);
-		return ReadResult::Unreadable;
+		return isMissing(errno) ? ReadResult::Missing : systemFailure(errno, r_reason);
 	}
 	ReadResult result = ReadResult::Read;
 	if (p_fileSystem.fstat(fd, info) != 0) {
-		r_reason = std::strerror(errno);
-		result = ReadResult::Unreadable;
+		result = systemFailure(errno, r_reason);
 	} else if (!S_ISREG(info.st_mode)) {
 		r_reason = kindOf(info.st_mode);
 		result = ReadResult::Unreadable;
@@ -77,8 +74,7 @@ ReadResult readRegularFile(const std::filesystem::path &p_path, std::uintmax_t p
 				continue;
 			}
 			if (got < 0) {
-				r_reason = std::strerror(errno);
-				result = ReadResult::Unreadable;
+				result = systemFailure(errno, r_reason);
 				break;
 			}
 			if (got == 0) {

@@ -3,7 +3,9 @@
 // folders chosen by the screen's height.
 #include "game_dump.h"
 #include "run_game.h"
+#include "screen_sizes.h"
 
+#include <array>
 #include <cmath>
 
 using namespace zest::testing;
@@ -170,6 +172,69 @@ TEST_F(GameScreenTest, TheSugarAndCupColumnFollowsTheLongerFirstColumnText) {
 	// One character more moves the lemon text's centre by h/40, and the column by as much again.
 	EXPECT_NEAR(x(after.node("sugarIcon")["position"]) - x(before.node("sugarIcon")["position"]), 2 * 720.0 / 40,
 			kTolerance);
+}
+
+TEST_F(GameScreenTest, StockCountsOfAnyLengthStayInsideTheFrameInTheirOrder) {
+	struct Case {
+		const char *size;
+		int lemons, ice, sugar, cups;
+		bool asTheRuleHasIt; // at its full size, where the column rule puts it
+	};
+	const Case cases[] = {
+			{"1280x720", 9999, 9999, 9999, 9999, true},
+			{"1280x720", 5, 5, 99999, 1000000, false},
+			{"480x320", 5, 5, 99999, 1000000, false},
+			{"1280x720", 1000000, 12, 99999, 1000000, false},
+			{"480x320", 2147483647, 2147483647, 2147483647, 2147483647, false},
+			{"480x320", 1, 1, 1, 1, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.size << ": " << c.lemons << " " << c.ice << " " << c.sugar << " " << c.cups);
+		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\nset numIce int " +
+						std::to_string(c.ice) + "\nset numSugar int " + std::to_string(c.sugar) + "\nset numCups int " +
+						std::to_string(c.cups) + "\nscene game-continue\n",
+				c.size);
+		const double w = x(dump.root["visibleSize"]);
+		const double h = y(dump.root["visibleSize"]);
+		auto left = [](const Json &p_node) { return x(p_node["position"]) - width(p_node) / 2; };
+		auto right = [](const Json &p_node) { return x(p_node["position"]) + width(p_node) / 2; };
+		// Each row, left to right: icon, text, icon, text, and the frame's edge.
+		for (auto row : {std::array<const char *, 4>{"lemonIcon", "lemonsLabel", "sugarIcon", "sugarLabel"},
+					 std::array<const char *, 4>{"iceIcon", "iceLabel", "cupIcon", "cupsLabel"}}) {
+			for (size_t i = 0; i + 1 < row.size(); ++i) {
+				EXPECT_LE(right(dump.node(row[i])), left(dump.node(row[i + 1]))) << row[i] << " runs into " << row[i + 1];
+			}
+			EXPECT_LE(right(dump.node(row[3])), w) << row[3] << " passes the frame's right edge";
+		}
+		if (c.asTheRuleHasIt) {
+			for (const char *text : {"lemonsLabel", "iceLabel", "sugarLabel", "cupsLabel"}) {
+				EXPECT_EQ(dump.node(text)["scale"], Json::parse("[1, 1]")) << text;
+			}
+			const Json &sugar = dump.node("sugarIcon");
+			const Json &lemons = dump.node("lemonsLabel");
+			const Json &cup = dump.node("cupIcon");
+			const double step = double(lemons["text"].get<std::string>().size()) * h / 40;
+			EXPECT_NEAR(x(lemons["position"]), 0.71 * w + width(dump.node("lemonIcon")) / 2 + step, kTolerance);
+			EXPECT_NEAR(x(sugar["position"]), x(lemons["position"]) + step + width(sugar) / 2, kTolerance);
+			EXPECT_NEAR(x(dump.node("cupsLabel")["position"]), x(cup["position"]) + width(cup) / 2 + step, kTolerance);
+		}
+	}
+}
+
+TEST_F(GameScreenTest, TheRecipePanelsPriceRowLiesInsideThePanelsFrameAtEverySize) {
+	for (const char *size : kScreenSizes) {
+		SCOPED_TRACE(size);
+		const Dump dump = dumpAfter("scene game-new\ntap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.5\n", size);
+		const Json &picture = dump.node("lemonadeMenuPopUp")["children"][0];
+		ASSERT_EQ(picture["image"], "PopUp2.png");
+		// The picture's dark border is 26 of its 800 units high at the bottom, shadow included.
+		const double inner = y(picture["position"]) - height(picture) / 2 + height(picture) * 26 / 800;
+		for (const char *name : {"minusCost", "plusCost", "priceLabel"}) {
+			const Json &node = dump.node(name);
+			EXPECT_GE(y(node["position"]) - height(node) / 2, inner - 0.5) << name << " hangs over the frame";
+		}
+		EXPECT_EQ(y(dump.node("minusCost")["position"]), y(dump.node("priceLabel")["position"])) << "one row";
+	}
 }
 
 TEST_F(GameScreenTest, EachAdvertisingColumnShowsItsPriceOrItsDaysLeft) {

@@ -7,15 +7,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <future>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 using namespace zest::testing;
 
@@ -43,21 +39,9 @@ struct Trial {
 
 // Starts the game on p_folder's script and kills it after p_delay.
 void runAndKill(const std::filesystem::path &p_folder, std::chrono::microseconds p_delay) {
-	const std::string binary = ZEST_GAME_BINARY;
-	const std::string data = (p_folder / "data").string();
-	const std::string script = (p_folder / "play.txt").string();
-	std::vector<std::string> words = {binary, "--headless", "--seed", "3", "--data-dir", data, "--script", script};
-	std::vector<char *> argv;
-	for (std::string &word : words) {
-		argv.push_back(word.data());
-	}
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t game = -1;
-	ASSERT_EQ(posix_spawn(&game, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-	posix_spawn_file_actions_destroy(&actions);
+	const pid_t game = startProgram({ZEST_GAME_BINARY, "--headless", "--seed", "3", "--data-dir",
+			(p_folder / "data").string(), "--script", (p_folder / "play.txt").string()}, "/dev/null");
+	ASSERT_GT(game, 0);
 	std::this_thread::sleep_for(p_delay);
 	::kill(game, SIGKILL);
 	int status = 0;
@@ -76,16 +60,31 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 	}
 	const std::string restart = "scene menu\ntap play\nwait 0.3\ndump menu.json\ntap old\nwait 1.6\ndump game.json\n";
 
-	// How long the whole run takes here, so that kills spread over all its day ends.
-	std::filesystem::create_directories(file("calibrate/data"));
-	write(file("calibrate/data/store.json"), kStart);
-	write(file("calibrate/play.txt"), play);
-	const auto started = std::chrono::steady_clock::now();
-	runAndKill(file("calibrate"), std::chrono::seconds(0));
-	write(file("calibrate/data/store.json"), kStart);
-	const GameRun uninterrupted = runWith("--headless --seed 3 --data-dir calibrate/data --script calibrate/play.txt");
-	ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
-	const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+	// How long the whole run takes here, so that kills spread over all its day ends: timed as the
+	// trials run, a few at once, and the longest taken, since on a loaded machine a run alone is
+	// quicker than the trials are and the kills would all land early.
+	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+	auto calibrate = [&](int p_index) {
+		const std::string name = "calibrate" + std::to_string(p_index);
+		std::filesystem::create_directories(file(name + "/data"));
+		write(file(name + "/data/store.json"), kStart);
+		write(file(name + "/play.txt"), play);
+		const auto started = std::chrono::steady_clock::now();
+		runAndKill(file(name), std::chrono::seconds(0));
+		write(file(name + "/data/store.json"), kStart);
+		const GameRun uninterrupted =
+				runWith("--headless --seed 3 --data-dir " + name + "/data --script " + name + "/play.txt");
+		EXPECT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
+		return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+	};
+	std::vector<std::future<std::chrono::microseconds>> calibrations;
+	for (int i = 0; i < parallel; ++i) {
+		calibrations.push_back(std::async(std::launch::async, calibrate, i));
+	}
+	std::chrono::microseconds span{0};
+	for (auto &calibration : calibrations) {
+		span = std::max(span, calibration.get());
+	}
 
 	std::mt19937 random(4242);
 	std::vector<std::chrono::microseconds> delays;
@@ -132,7 +131,6 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 	};
 
 	// A few at a time, so that the kills land under some load as well.
-	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
 	std::vector<Trial> results(static_cast<size_t>(trials));
 	for (int first = 0; first < trials; first += parallel) {
 		std::vector<std::future<Trial>> running;

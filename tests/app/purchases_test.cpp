@@ -160,7 +160,7 @@ TEST_F(PurchasesTest, TheMountainTurnsSadOnEveryTapAndGivesIceOnlyWhileTapsAreLe
 }
 
 TEST_F(PurchasesTest, TheRecipeAndThePriceStepWithinTheirLimitsOnTheLemonadeMenu) {
-	play("set recipeIce int 30\nset recipeLemon int 1\nset price int 0\nscene game-continue\ntap stand\nwait 0.4\n"
+	play("set recipeIce int 30\nset recipeLemon int 1\nset recipeSugar int 20\nset price int 0\nscene game-continue\ntap stand\nwait 0.4\n"
 		 "tap lemonadeMenu\nwait 0.3\ntap plusIce\ntap minusLemons\ntap minusCost\ndump limits\ntap minusIce\n"
 		 "tap plusLemons\ntap plusSugar\ntap plusCost\ntap plusCost\ndump stepped\ntap option\ndump gear\n");
 	const Dump limits = dump("limits");
@@ -170,7 +170,7 @@ TEST_F(PurchasesTest, TheRecipeAndThePriceStepWithinTheirLimitsOnTheLemonadeMenu
 	const Dump stepped = dump("stepped");
 	EXPECT_EQ(stepped.node("recipeIceLabel")["text"], "Ice: 29");
 	EXPECT_EQ(stepped.node("recipeLemonLabel")["text"], "Lemons: 2");
-	EXPECT_EQ(stepped.node("recipeSugarLabel")["text"], "Sugar: 1");
+	EXPECT_EQ(stepped.node("recipeSugarLabel")["text"], "Sugar: 20");
 	EXPECT_EQ(stepped.node("priceLabel")["text"], "$0.10");
 	EXPECT_EQ(stepped.number("currentRecipeLemon"), 0) << "the jar on the stand keeps its own recipe";
 	EXPECT_FALSE(dump("gear").node("optionsPopUp")["visible"].get<bool>()) << "the gear waits until the menu is closed";

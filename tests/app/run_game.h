@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace zest::testing {
 
@@ -18,6 +23,25 @@ struct GameRun {
 	int status = -1;
 	std::string errors;
 };
+
+// Starts p_words (a program, found on PATH, and its arguments) without waiting for it, its
+// standard error written to p_errors; the process id, or -1.
+inline pid_t startProgram(std::vector<std::string> p_words, const std::filesystem::path &p_errors) {
+	std::vector<char *> argv;
+	for (std::string &word : p_words) {
+		argv.push_back(word.data());
+	}
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 2, p_errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	pid_t started = -1;
+	if (posix_spawnp(&started, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+		started = -1;
+	}
+	posix_spawn_file_actions_destroy(&actions);
+	return started;
+}
 
 class GameRunTest : public ::testing::Test {
 protected:
@@ -41,11 +65,12 @@ protected:
 		std::ofstream(p_path, std::ios::binary) << p_text;
 	}
 
-	// Runs the game with p_arguments (already quoted as needed) and collects its result.
-	GameRun runWith(const std::string &p_arguments) const {
+	// Runs the game with p_arguments (already quoted as needed) and collects its result. p_prefix
+	// comes first on the command line: settings of the environment, or a command to run it under.
+	GameRun runWith(const std::string &p_arguments, const std::string &p_prefix = {}) const {
 		const std::filesystem::path errors = folder / "stderr.txt";
-		const std::string command = std::string("cd '") + folder.string() + "' && '" + ZEST_GAME_BINARY + "' " + p_arguments +
-				" > '" + (folder / "stdout.txt").string() + "' 2> '" + errors.string() + "'";
+		const std::string command = std::string("cd '") + folder.string() + "' && " + p_prefix + " '" + ZEST_GAME_BINARY +
+				"' " + p_arguments + " > '" + (folder / "stdout.txt").string() + "' 2> '" + errors.string() + "'";
 		const int raw = std::system(command.c_str());
 		GameRun run;
 		run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

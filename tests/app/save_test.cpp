@@ -1,5 +1,6 @@
 // The season's save: every member comes back from the store as it was saved, with the keys'
-// types; a new game writes nothing until its first day ends; hostile stored money is held to range.
+// types; a new game writes nothing until its first day ends; hostile stored money is held to what
+// play makes.
 #include "game_dump.h"
 #include "run_game.h"
 
@@ -62,7 +63,7 @@ TEST_F(SaveTest, ADaysSaveBringsBackEveryMemberAndThePickedLemonsTreeByTree) {
 	EXPECT_NEAR(y(tree["position"]), 0.02 * 720 + y(tree["size"]) / 2, 0.01) << "a bought tree stands on the ground";
 	EXPECT_FALSE(continued.node("buyLemonTree1")["visible"].get<bool>());
 	EXPECT_EQ(continued.node("temperatureLabel")["text"],
-			std::to_string(played.state()["temperature"].get<int>()) + "\xC2\xBA" "F");
+			std::to_string(played.state()["temperature"].get<int>()) + "\xC2\xB0" "F");
 	EXPECT_EQ(continued.node("flyerDaysLabel")["text"], "4 days left");
 }
 
@@ -75,15 +76,15 @@ TEST_F(SaveTest, AReputationOf999IsSavedAs999AndComesBackAs999) {
 	EXPECT_EQ(run("scene game-continue\n").number("reputation"), 999);
 }
 
-TEST_F(SaveTest, StoredMoneyOutsideIntsRangeOrNotANumberIsHeldToTheRange) {
+TEST_F(SaveTest, StoredMoneyIsHeldToWhatPlayMakesAndNotANumberReadsAsANewGames) {
 	struct Case {
 		const char *stored;
 		long long money;
 		const char *shown;
 	};
 	const Case cases[] = {{R"({"type": "double", "value": 1e300})", INT_MAX, "$21474836.47"},
-			{R"({"type": "double", "value": -1e300})", INT_MIN, "-$21474836.48"},
-			{R"({"type": "double", "value": "nan"})", 0, "$0.00"},
+			{R"({"type": "double", "value": -1e300})", 0, "$0.00"},
+			{R"({"type": "double", "value": "nan"})", 4000, "$40.00"},
 			{R"({"type": "double", "value": 1234.99})", 1234, "$12.34"},
 			{R"({"type": "int", "value": 950})", 950, "$9.50"}};
 	for (const Case &c : cases) {
@@ -93,6 +94,20 @@ TEST_F(SaveTest, StoredMoneyOutsideIntsRangeOrNotANumberIsHeldToTheRange) {
 		EXPECT_EQ(dump.number("moneyCents"), double(c.money));
 		EXPECT_EQ(dump.node("moneyLabel")["text"], c.shown);
 	}
+}
+
+TEST_F(SaveTest, IceMinedInTheLastHalfSecondOfADayIsSavedWithThatDay) {
+	// The mountain tapped every frame from before the time is up until the day has ended: every
+	// tap the save counts as spent is in the save as its ten ice, the last ones still flying then.
+	std::string script = "set numberOfIceHitsLeft int 1000\nscene game-continue\nwait 59\n";
+	for (int frame = 0; frame < 8 * 60; ++frame) {
+		script += "tap iceMine\nframes 1\n";
+	}
+	const Dump played = run(script);
+	ASSERT_TRUE(played.number("isDayOver"));
+	const int hitsLeft = store()["numberOfIceHitsLeft"]["value"];
+	EXPECT_LT(hitsLeft, 1000 - 60) << "the mountain was tapped through the day's last second";
+	EXPECT_EQ(store()["numIce"]["value"], 10 * (1000 - hitsLeft));
 }
 
 TEST_F(SaveTest, ANewGameWritesNothingUntilItsFirstDayEnds) {

@@ -38,7 +38,7 @@ TEST_F(SeasonTest, ADayOfANewGameWithoutStockEndsWithEveryoneWalkingPastAndASave
 	const int temperature = over.state()["temperature"].get<int>();
 	EXPECT_GE(temperature, 45);
 	EXPECT_LE(temperature, 104);
-	EXPECT_EQ(over.node("temperatureLabel")["text"], std::to_string(temperature) + "\xC2\xBA" "F");
+	EXPECT_EQ(over.node("temperatureLabel")["text"], std::to_string(temperature) + "\xC2\xB0" "F");
 	EXPECT_EQ(over.root["ads"]["banners"]["0"], true);
 	EXPECT_EQ(over.root["ads"]["fullScreenAdsShown"], 1);
 	const Json saved = Json::parse(read(file("store.json")));

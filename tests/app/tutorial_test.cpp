@@ -11,7 +11,7 @@ namespace {
 class TutorialTest : public ScriptedTest {};
 
 // The texts as the player must read them, word for word.
-const char *const kOpening = "This is the the tutorial. You will learn all the aspects of this game here. Tap anywhere to "
+const char *const kOpening = "This is the tutorial. You will learn all the aspects of this game here. Tap anywhere to "
 							 "continue the tutorial.";
 const char *const kTexts[9] = {
 		"The elements at the top make up the HUD. The gear icon can be opened at any time to pause the game and open the "
@@ -74,9 +74,7 @@ TEST_F(TutorialTest, TapsStepThroughTheTenTextsWhileTheAreasSlideInTurn) {
 			EXPECT_EQ(after.state()["text"], kTexts[s]);
 			EXPECT_NEAR(x(box["size"]), x(label["content"]) + kW / 28, 0.01) << "a margin of w/56 each side";
 			EXPECT_NEAR(y(box["size"]), y(label["content"]) + kW / 28, 0.01);
-			// The build's own 3 s fade to 200 is still running after the first step.
-			EXPECT_LE(box["opacity"].get<int>(), s == 0 ? 230 : 200);
-			EXPECT_GE(box["opacity"].get<int>(), 200);
+			EXPECT_EQ(box["opacity"], 200) << "slightly see-through";
 			EXPECT_EQ(label["opacity"], 255);
 			EXPECT_LE(x(label["content"]), 0.75 * kW);
 		} else {
@@ -87,6 +85,33 @@ TEST_F(TutorialTest, TapsStepThroughTheTenTextsWhileTheAreasSlideInTurn) {
 	const Dump finished = dump("finished");
 	EXPECT_EQ(finished.number("tutorialProgression"), 9.5) << "nothing follows, with the options open too";
 	EXPECT_TRUE(finished.node("optionsPopUp")["visible"].get<bool>());
+}
+
+TEST_F(TutorialTest, EveryStepFadesItsNewTextInFromClearTheFirstToo) {
+	// The first tap comes while the opening text is still fading in, as a quick player's does.
+	for (const char *before : {"wait 1", "wait 3.5\ntap 640 150\nwait 2"}) {
+		SCOPED_TRACE(before);
+		std::string script = std::string("scene tutorial\n") + before + "\ntap 640 150\n";
+		const int frames = 80;
+		for (int frame = 0; frame < frames; ++frame) {
+			script += "frames 1\ndump f" + std::to_string(frame) + "\n";
+		}
+		play(script);
+		for (const char *name : {"textBox", "textLabel"}) {
+			SCOPED_TRACE(name);
+			std::vector<int> opacity;
+			for (int frame = 0; frame < frames; ++frame) {
+				opacity.push_back(dump("f" + std::to_string(frame)).node(name)["opacity"].get<int>());
+			}
+			const auto clear = std::find(opacity.begin(), opacity.end(), 0);
+			ASSERT_NE(clear, opacity.end()) << "the old text fades out";
+			for (auto it = clear; it + 1 != opacity.end(); ++it) {
+				EXPECT_LE(*(it + 1) - *it, 5) << "frame " << (it + 1 - opacity.begin()) << ": the new text jumps in";
+				EXPECT_GE(*(it + 1), *it) << "frame " << (it + 1 - opacity.begin());
+			}
+			EXPECT_GT(opacity.back(), 100) << "and is fading in";
+		}
+	}
 }
 
 TEST_F(TutorialTest, TheGearOpensTheOptionsWithoutAdvancingAndBackClosesWhatIsOpen) {

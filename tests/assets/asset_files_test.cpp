@@ -88,8 +88,8 @@ TEST_F(AssetFiles, EveryPictureAndNodeFileTheGameOpensLoadsInEverySizeClass) {
 }
 
 TEST_F(AssetFiles, BothFontFilesHaveEveryCharacterTheTextsUse) {
-	// Printable ASCII covers every text of the game; the temperature adds U+00BA ("75ºF").
-	std::vector<Uint32> needed{0xBA};
+	// Printable ASCII covers every text of the game; the temperature adds U+00B0 ("75°F").
+	std::vector<Uint32> needed{0xB0};
 	for (Uint32 c = 0x20; c < 0x7F; ++c)
 		needed.push_back(c);
 	for (const char *name : {"HoboStd.ttf", "HoboStd.otf"}) {

@@ -240,14 +240,7 @@ TEST_F(DirectorTest, EndingFinishesTheFrameFlushesTheStoreAndReturnsFromTheLoop)
 		void applicationDidEnterBackground() override {}
 		void applicationWillEnterForeground() override {}
 	} game;
-	const std::filesystem::path folder = std::filesystem::path(ZEST_TEST_ASSET_ROOT) / "director-ending";
-	std::filesystem::remove_all(folder);
-	PlatformOptions options;
-	options.headless = true;
-	options.frameSize = {480, 320};
-	options.assetRoot = assetRoot();
-	options.dataDirectory = folder;
-	ASSERT_TRUE(Platform::getInstance().start(options, game));
+	ASSERT_TRUE(Platform::getInstance().start(platformOptions(), game));
 
 	Platform::getInstance().run();
 	EXPECT_EQ(director().getFrameCount(), 3u);

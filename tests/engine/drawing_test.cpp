@@ -1,79 +1,26 @@
 // Draws a small fixed scene headless (our software renderer) and checks chosen pixels, and
 // matches what it draws with what SDL's own software renderer draws of the same scene.
-#include "engine_fixture.h"
+#include "drawing_fixture.h"
 
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/offscreen_canvas.h"
 #include "engine/particle_emitter.h"
-#include "engine/platform.h"
 #include "engine/progress_bar.h"
 #include "engine/render_context.h"
 #include "engine/sprite.h"
 
-#include <cstdlib>
-#include <functional>
-
 using namespace engine;
-using engine::testing::EngineTest;
+using engine::testing::DrawingTest;
+using engine::testing::compare;
+using engine::testing::Mismatch;
 
 namespace {
 
 constexpr Color4B kTop{203, 254, 255, 255};
 constexpr Color4B kBottom{139, 222, 255, 255};
 
-struct SceneBuilder : Application {
-	std::function<void(Scene &)> build;
-	bool applicationDidFinishLaunching() override {
-		FilePaths::getInstance().setSearchPaths({"pictures", "fonts"});
-		RefPtr<Scene> scene = Scene::create();
-		build(*scene);
-		SceneDirector::getInstance().runWithScene(scene);
-		return true;
-	}
-	void applicationDidEnterBackground() override {}
-	void applicationWillEnterForeground() override {}
-};
-
-class DrawingTest : public EngineTest {
-protected:
-	void start(std::function<void(Scene &)> p_build) {
-		application.build = std::move(p_build);
-		PlatformOptions options;
-		options.headless = true;
-		options.frameSize = {480, 320};
-		options.assetRoot = assetRoot();
-		// One per test: tests run at once, and a data folder takes one game at a time.
-		options.dataDirectory = std::filesystem::path(ZEST_TEST_ASSET_ROOT)
-				/ ("drawing-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-		ASSERT_TRUE(Platform::getInstance().start(options, application));
-	}
-	void TearDown() override {
-		Platform::getInstance().shutdown();
-		EngineTest::TearDown();
-	}
-	void capture() { ASSERT_TRUE(Platform::getInstance().capturePixels(pixels, width, height)); }
-	// Screen point with the origin at the bottom-left, as the game sees it.
-	Color4B at(int p_x, int p_y) const { return pixels[size_t((height - 1 - p_y) * width + p_x)]; }
-	static bool near(Color4B p_a, Color4B p_b, int p_tolerance = 12) {
-		return std::abs(p_a.r - p_b.r) <= p_tolerance && std::abs(p_a.g - p_b.g) <= p_tolerance &&
-				std::abs(p_a.b - p_b.b) <= p_tolerance;
-	}
-	int countNear(Rect p_area, Color4B p_color, int p_tolerance = 40) const {
-		int n = 0;
-		for (int y = int(p_area.origin.y); y < int(p_area.origin.y + p_area.size.height); ++y) {
-			for (int x = int(p_area.origin.x); x < int(p_area.origin.x + p_area.size.width); ++x) {
-				n += near(at(x, y), p_color, p_tolerance);
-			}
-		}
-		return n;
-	}
-
-	SceneBuilder application;
-	std::vector<Color4B> pixels;
-	int width = 0, height = 0;
-};
 
 TEST_F(DrawingTest, AFixedSceneDrawsEveryNodeKindWhereItBelongs) {
 	Button *button = nullptr;
@@ -227,42 +174,6 @@ void buildMatchScene(Scene &p_scene) {
 	panel->setContentSize({180, 100});
 	panel->setPosition(20, 20);
 	sky->addChild(panel);
-}
-
-// How far our frame is from SDL's: per pixel, the largest difference of one channel, both
-// at the same place and to the closest of SDL's pixels at most one pixel away (the two place
-// a picture's edge to within a pixel of each other).
-struct Mismatch {
-	int worstNearby = 0;
-	int pixels = 0;
-	int within8 = 0;
-};
-
-Mismatch compare(const OffscreenCanvas &p_ours, const OffscreenCanvas &p_sdl) {
-	auto difference = [](uint32_t p_a, uint32_t p_b) {
-		int worst = 0;
-		for (int shift = 0; shift < 24; shift += 8) {
-			worst = std::max(worst, std::abs(int((p_a >> shift) & 0xFF) - int((p_b >> shift) & 0xFF)));
-		}
-		return worst;
-	};
-	Mismatch mismatch;
-	const int w = p_ours.width(), h = p_ours.height();
-	for (int y = 0; y < h; ++y) {
-		for (int x = 0; x < w; ++x) {
-			const uint32_t ours = p_ours.row(y)[x];
-			int nearby = 255;
-			for (int dy = std::max(0, y - 1); dy <= std::min(h - 1, y + 1); ++dy) {
-				for (int dx = std::max(0, x - 1); dx <= std::min(w - 1, x + 1); ++dx) {
-					nearby = std::min(nearby, difference(ours, p_sdl.row(dy)[dx]));
-				}
-			}
-			mismatch.worstNearby = std::max(mismatch.worstNearby, nearby);
-			mismatch.within8 += difference(ours, p_sdl.row(y)[x]) <= 8;
-			++mismatch.pixels;
-		}
-	}
-	return mismatch;
 }
 
 TEST_F(DrawingTest, MatchesWhatSdlsSoftwareRendererDrew) {

@@ -7,6 +7,7 @@
 #include "engine/file_paths.h"
 #include "engine/input_dispatcher.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/scene_director.h"
@@ -53,6 +54,20 @@ protected:
 			return dir;
 		}();
 		return root;
+	}
+
+	// A headless platform of 480 × 320 on the test assets, with an empty data folder of this
+	// test's own: tests run at once, and a data folder takes one game at a time.
+	static PlatformOptions platformOptions() {
+		PlatformOptions options;
+		options.headless = true;
+		options.frameSize = {480, 320};
+		options.assetRoot = assetRoot();
+		const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+		options.dataDirectory = std::filesystem::path(ZEST_TEST_ASSET_ROOT) /
+				("data-" + std::string(test->test_suite_name()) + "." + test->name());
+		std::filesystem::remove_all(options.dataDirectory);
+		return options;
 	}
 
 	SceneDirector &director() { return SceneDirector::getInstance(); }

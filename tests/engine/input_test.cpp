@@ -50,6 +50,18 @@ TEST_F(InputTest, TheTopmostButtonTakesTheTouchAndSwallowsIt) {
 	EXPECT_EQ(listenerBegan, 0);
 }
 
+TEST_F(InputTest, AButtonTakesNoTouchWhereAnAncestorsClipHidesIt) {
+	RefPtr<Layer> area = Layer::create();
+	area->setPosition(20, 0); // the clip moves with the layer
+	area->setClipRect({{0, 0}, {240, 320}});
+	root->addChild(area, 10);
+	addButton("clipped", {250, 160}, area.get()); // spans 220 to 320 on screen; the clip ends at 260
+	addButton("beneath", {290, 160}, nullptr, 0);
+	tap({240, 160});
+	tap({280, 160});
+	EXPECT_EQ(events, (std::vector<std::string>{"clipped:began", "clipped:ended", "beneath:began", "beneath:ended"}));
+}
+
 TEST_F(InputTest, AHiddenAncestorBlocksItsButtons) {
 	RefPtr<Layer> panel = Layer::create();
 	root->addChild(panel, 10);
@@ -58,6 +70,52 @@ TEST_F(InputTest, AHiddenAncestorBlocksItsButtons) {
 	panel->setVisible(false);
 	tap({240, 160});
 	EXPECT_EQ(events, (std::vector<std::string>{"beneath:began", "beneath:ended"}));
+}
+
+TEST_F(InputTest, APictureThatBlocksTouchesHoldsThemFromEverythingBeneathIt) {
+	// A pop-up: its picture (200 x 100 about the middle) blocks touches, its own button lies on it.
+	RefPtr<Layer> panel = Layer::create();
+	root->addChild(panel, 10);
+	RefPtr<Sprite> picture = Sprite::create("Box100x50.png");
+	picture->setScale(2);
+	picture->setPosition(240, 160);
+	picture->setBlocksTouches(true);
+	panel->addChild(picture);
+	addButton("own", {240, 160}, panel.get());
+	addButton("beneath", {300, 160});
+	addButton("outside", {400, 160});
+	int aboveHeard = 0;
+	RefPtr<Node> above = Node::create();
+	above->addTouchListener({[&](const Touch &) { return ++aboveHeard, false; }, nullptr, nullptr, nullptr, false});
+	root->addChild(above, 20);
+
+	struct Case {
+		const char *what;
+		Vec2 at;
+		bool panelShown;
+		std::vector<std::string> events;
+		int listenerBegan;
+		bool buttonThere;
+	};
+	const Case cases[] = {
+			{"the panel's own button", {240, 160}, true, {"own:began", "own:ended"}, 0, true},
+			{"the picture over a button", {320, 160}, true, {}, 0, false},
+			{"the picture over nothing", {160, 200}, true, {}, 0, false},
+			{"beside the picture", {400, 160}, true, {"outside:began", "outside:ended"}, 0, true},
+			{"nowhere near", {10, 10}, true, {}, 1, false},
+			{"the hidden panel's place", {320, 160}, false, {"beneath:began", "beneath:ended"}, 0, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		panel->setVisible(c.panelShown);
+		events.clear();
+		listenerBegan = aboveHeard = 0;
+		EXPECT_EQ(director().input().buttonAt(c.at) != nullptr, c.buttonThere);
+		tap(c.at);
+		EXPECT_EQ(events, c.events);
+		EXPECT_EQ(listenerBegan, c.listenerBegan) << "the listener beneath";
+		EXPECT_EQ(aboveHeard, c.events.empty() ? 1 : 0) << "a listener drawn above the picture still hears";
+	}
 }
 
 TEST_F(InputTest, AnInertButtonLetsTheTouchThroughToTheSceneListener) {
@@ -145,6 +203,46 @@ TEST_F(InputTest, AButtonsListenerReadsWhereTheTouchBeganAndWhereItIsNow) {
 	EXPECT_EQ(seen, (std::vector<std::string>{"began 230,150 230,150", "moved 230,150 250,170", "ended 230,150 260,175",
 							"began 241,161 241,161", "moved 241,161 400,300", "cancelled 241,161 410,310",
 							"began 239,159 239,159", "moved 239,159 242,158", "cancelled 239,159 242,158"}));
+}
+
+TEST_F(InputTest, AClaimedTouchEndsAtTheListenerThatClaimedItWhateverHappensToTheOthers) {
+	// The node's listeners: "early" does not claim, "claimer" claims without swallowing, "late"
+	// claims too. A handler of the claimer changes the node's listeners while the touch is held.
+	enum class Change { RemoveEarlierListener, RebuildListeners };
+	for (Change change : {Change::RemoveEarlierListener, Change::RebuildListeners}) {
+		SCOPED_TRACE(int(change));
+		RefPtr<Node> node = Node::create();
+		scene->addChild(node, 5);
+		std::vector<std::string> heard;
+		auto listener = [&](std::string p_name, bool p_claims) {
+			return TouchListener{[&heard, p_name, p_claims](const Touch &) { return heard.push_back(p_name + ":began"), p_claims; },
+					nullptr, [&heard, p_name](const Touch &) { heard.push_back(p_name + ":ended"); }, nullptr, false};
+		};
+		const TouchListenerId early = node->addTouchListener(listener("early", false));
+		TouchListener claimer = listener("claimer", true);
+		claimer.onMoved = [&, early, change](const Touch &) {
+			if (change == Change::RemoveEarlierListener) {
+				node->removeTouchListener(early);
+			} else {
+				// Out of the tree and back, with listeners of its own again.
+				node->removeFromParent();
+				scene->addChild(node, 5);
+				node->addTouchListener(listener("fresh1", true));
+				node->addTouchListener(listener("fresh2", true));
+				node->addTouchListener(listener("fresh3", true));
+			}
+		};
+		node->addTouchListener(claimer);
+		node->addTouchListener(listener("late", true));
+		director().input().touchDown({10, 10});
+		director().input().touchMove({12, 12});
+		director().input().touchUp({12, 12});
+		const std::vector<std::string> expected = change == Change::RemoveEarlierListener
+				? std::vector<std::string>{"early:began", "claimer:began", "late:began", "claimer:ended", "late:ended"}
+				: std::vector<std::string>{"early:began", "claimer:began", "late:began"};
+		EXPECT_EQ(heard, expected) << "the claims went to listeners that never claimed the touch";
+		node->removeFromParent();
+	}
 }
 
 TEST_F(InputTest, NothingIsDeliveredDuringATransition) {

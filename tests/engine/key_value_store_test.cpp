@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,6 +65,17 @@ std::vector<fs::path> storeFilesEndingIn(const fs::path &p_directory, const std:
 		}
 	}
 	return found;
+}
+
+// A folder under p_base whose path is p_length bytes long, made in steps the system takes.
+fs::path folderOfLength(const fs::path &p_base, size_t p_length) {
+	fs::path path = p_base;
+	while (p_length - path.native().size() > 202) {
+		path /= std::string(200, 'd');
+	}
+	path /= std::string(p_length - path.native().size() - 1, 'e');
+	fs::create_directories(path);
+	return path;
 }
 
 std::vector<fs::path> movedAsideFiles(const fs::path &p_directory) { return storeFilesEndingIn(p_directory, ".bad-"); }
@@ -471,7 +483,7 @@ TEST_F(KeyValueStoreTest, KeysAreArbitraryUtf8AndInvalidUtf8KeysAreRefused) {
 	EXPECT_EQ(nlohmann::json::parse(reader.toJson()).size(), keys.size());
 }
 
-TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithItsContentAndTheStoreStartsEmpty) {
+TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideWithItsContentAndTheStoreStartsEmpty) {
 	const std::string valid = R"({"day": {"type": "int", "value": 4}, "cash": {"type": "double", "value": 12.5}})";
 	std::string binary;
 	std::mt19937 bytes(7);
@@ -620,7 +632,8 @@ TEST_F(KeyValueStoreTest, EachSaveTakesAFreshTemporaryNameSyncsItBeforeTheRename
 		const std::string directoryName = directory_.filename().string();
 		// The order that survives a power cut: the new file's data is on the disk before the rename
 		// makes it the store file, and the rename itself before the save is reported done.
-		const std::vector<std::string> expected = {"open " + temporary, "write " + temporary, "fsync " + temporary,
+		// First it looks whether the store file is a link, to save through it.
+		const std::vector<std::string> expected = {"lstat store.json", "open " + temporary, "write " + temporary, "fsync " + temporary,
 			"close " + temporary, "rename " + temporary, "open " + directoryName, "fsync " + directoryName,
 			"close " + directoryName};
 		std::vector<std::string> sequence;
@@ -959,41 +972,327 @@ TEST_F(KeyValueStoreTest, AFailingWriteKeepsValuesAndTheOldFileLogsOnceAndIsRetr
 	}
 }
 
-TEST_F(KeyValueStoreTest, AnUnreadableFileThatCannotBeMovedIsNeverOverwritten) {
+// Whatever stops a damaged file from being moved aside, it stays as it is and nothing is saved
+// over it; the start neither hangs nor floods the log, and the move is made once it can be.
+TEST_F(KeyValueStoreTest, ADamagedFileThatCannotBeMovedIsKeptAndNeverOverwritten) {
+	using engine::testing::RecordingFileSystem;
+	const std::string damaged = "{\"day\": {\"type\": \"int\", \"val";
+	struct Case {
+		const char *name;
+		fs::path directory;
+		// In the child, before open(): stops the move; "" or "skip: why".
+		std::function<std::string(RecordingFileSystem &, const fs::path &)> breakMove;
+		// Lets the move succeed; empty where nothing can.
+		std::function<void(RecordingFileSystem &, const fs::path &)> repair;
+		const char *reason;
+	};
+	const Case cases[] = {
+		{"a read-only directory", directory_ / "a",
+				[](RecordingFileSystem &, const fs::path &p_directory) { return makeReadOnly(p_directory); },
+				[](RecordingFileSystem &, const fs::path &p_directory) { makeWritable(p_directory); }, "Permission denied"},
+		// store.json fits in PATH_MAX, store.json.bad-<stamp> does not.
+		{"an aside name past PATH_MAX", folderOfLength(directory_ / "b", 4075), {}, {}, "File name too long"},
+		{"an aside name that cannot be looked at", directory_ / "c",
+				[](RecordingFileSystem &p_disk, const fs::path &) {
+					p_disk.fail("lstat", EIO, ".bad-");
+					return std::string();
+				},
+				[](RecordingFileSystem &p_disk, const fs::path &) { p_disk.stopFailing(); }, "Input/output error"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const fs::path file = c.directory / KeyValueStore::fileName;
+		fs::create_directories(c.directory);
+		writeFile(file, damaged);
+		// The lock file of an earlier game, which a read-only directory could not make now.
+		writeFile(c.directory / KeyValueStore::lockFileName, "");
+		std::string result = runInChild([&]() -> std::string {
+			// A start that spins is reported, not waited for.
+			::alarm(60);
+			RecordingFileSystem disk;
+			if (c.breakMove) {
+				if (std::string why = c.breakMove(disk, c.directory); !why.empty()) {
+					return why;
+				}
+			}
+			lines_.clear();
+			KeyValueStore store;
+			store.setFileSystem(&disk);
+			std::ostringstream failures;
+			if (!store.open(c.directory)) {
+				failures << "the directory was refused; ";
+			}
+			store.setInteger("day", 8);
+			store.flush();
+			if (readFile(file) != damaged || !movedAsideFiles(c.directory).empty()) {
+				failures << "the damaged file was touched while it could not be moved; ";
+			}
+			if (!store.hasUnsavedChanges()) {
+				failures << "a save was reported done; ";
+			}
+			if (countLines(LogLevel::Warning) != 1 || lines_[0].message.find(c.reason) == std::string::npos) {
+				failures << countLines(LogLevel::Warning) << " lines, not one giving the reason: "
+						 << (lines_.empty() ? "" : lines_[0].message.substr(0, 300)) << "; ";
+			}
+			if (!c.repair) {
+				return failures.str();
+			}
+			c.repair(disk, c.directory);
+			store.flush();
+			std::vector<fs::path> aside = movedAsideFiles(c.directory);
+			if (aside.size() != 1 || readFile(aside[0]) != damaged) {
+				failures << "the damaged file was not moved aside before the first write; ";
+			}
+			if (store.hasUnsavedChanges()) {
+				failures << "the write failed after the move became possible; ";
+			}
+			return failures.str();
+		});
+		if (result.starts_with("skip:")) {
+			std::printf("skipped %s: %s\n", c.name, result.c_str());
+			continue;
+		}
+		EXPECT_EQ(result, "");
+		if (c.repair) {
+			KeyValueStore reader;
+			reader.open(c.directory);
+			EXPECT_EQ(reader.getInteger("day"), 8);
+		}
+	}
+}
+
+// A lock that cannot be taken, whatever stands in its place or however the folder is, stops the
+// game with one line, and nothing is made or followed outside the folder.
+TEST_F(KeyValueStoreTest, ADirectoryWhoseLockCannotBeTakenIsRefusedAndLeftUntouched) {
+	const fs::path outside = directory_.parent_path() / "outside";
+	fs::create_directories(outside);
+	writeFile(outside / "existing", "keep");
+	struct Case {
+		const char *name;
+		fs::path directory;
+		std::function<void(const fs::path &p_lock)> prepare;
+		bool asAnotherUser;
+		const char *reason;
+	};
+	const Case cases[] = {
+		{"store.lock is a directory", directory_ / "a", [](const fs::path &p_lock) { fs::create_directory(p_lock); },
+				false, "Is a directory"},
+		{"store.lock is a link to nowhere", directory_ / "b",
+				[&](const fs::path &p_lock) { fs::create_symlink(outside / "made-by-the-lock", p_lock); }, false,
+				"symbolic link"},
+		{"store.lock is a link to a file", directory_ / "c",
+				[&](const fs::path &p_lock) { fs::create_symlink(outside / "existing", p_lock); }, false, "symbolic link"},
+		{"store.lock is a named pipe", directory_ / "d",
+				[](const fs::path &p_lock) { ASSERT_EQ(::mkfifo(p_lock.c_str(), 0644), 0); }, false, "not a plain file"},
+		{"the folder's path leaves no room for the lock's name", folderOfLength(directory_ / "e", 4090),
+				[](const fs::path &) {}, false, "File name too long"},
+		// As a root-owned folder that a `sudo` run left in a player's home.
+		{"a folder of mode 000 that is not the player's", directory_ / "f",
+				[](const fs::path &) {}, true, "Permission denied"},
+	};
+	auto listing = [](const fs::path &p_directory) {
+		std::vector<std::string> names;
+		for (const auto &entry : fs::directory_iterator(p_directory)) {
+			names.push_back(entry.path().filename().string() + (entry.is_symlink() ? " link" : ""));
+		}
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::create_directories(c.directory);
+		writeFile(c.directory / KeyValueStore::fileName, R"({"day": {"type": "int", "value": 4}})");
+		c.prepare(c.directory / KeyValueStore::lockFileName);
+		fs::permissions(c.directory, fs::perms::owner_all, fs::perm_options::add);
+		const std::vector<std::string> before = listing(c.directory);
+		const std::string saved = readFile(c.directory / KeyValueStore::fileName);
+		if (c.asAnotherUser) {
+			fs::permissions(c.directory, fs::perms::none);
+		}
+		std::string result = runInChild([&]() -> std::string {
+			::alarm(60);
+			if (c.asAnotherUser && ::geteuid() == 0 && ::setresuid(-1, 65534, 0) != 0) {
+				return "skip: cannot switch to an unprivileged uid";
+			}
+			lines_.clear();
+			KeyValueStore store;
+			std::ostringstream failures;
+			if (store.open(c.directory)) {
+				failures << "the store opened without the lock; ";
+			}
+			store.setInteger("day", 9);
+			store.flush();
+			store.endOfFrame();
+			if (countLines(LogLevel::Warning) != 1 || lines_[0].message.find(c.reason) == std::string::npos
+					|| lines_[0].message.find(c.directory.string()) == std::string::npos) {
+				failures << countLines(LogLevel::Warning) << " lines, not one naming the folder and the reason: "
+						 << (lines_.empty() ? "" : lines_[0].message.substr(0, 300)) << "; ";
+			}
+			return failures.str();
+		});
+		fs::permissions(c.directory, fs::perms::owner_all, fs::perm_options::add);
+		if (result.starts_with("skip:")) {
+			std::printf("skipped %s: %s\n", c.name, result.c_str());
+			continue;
+		}
+		EXPECT_EQ(result, "");
+		EXPECT_EQ(listing(c.directory), before);
+		EXPECT_EQ(readFile(c.directory / KeyValueStore::fileName), saved);
+	}
+	EXPECT_EQ(listing(outside), std::vector<std::string>{"existing"}) << "nothing is made through a link";
+	EXPECT_EQ(readFile(outside / "existing"), "keep");
+}
+
+// flock needs no write access: a lock file this user may only read (one an earlier game of
+// another user made) still keeps a second game out.
+TEST_F(KeyValueStoreTest, ALockFileThePlayerMayOnlyReadStillLocksTheFolder) {
 	fs::create_directories(directory_);
-	const std::string unreadable = "{\"day\": {\"type\": \"int\", \"val";
-	writeFile(storeFile(), unreadable);
+	writeFile(directory_ / KeyValueStore::lockFileName, "");
+	fs::permissions(directory_ / KeyValueStore::lockFileName, fs::perms(0444));
 	std::string result = runInChild([&]() -> std::string {
-		std::string why = makeReadOnly(directory_);
-		if (!why.empty()) {
-			return why;
+		if (::geteuid() == 0 && ::setresuid(-1, 65534, 0) != 0) {
+			return "skip: cannot switch to an unprivileged uid";
 		}
 		KeyValueStore store;
-		store.open(directory_);
-		store.setInteger("day", 8);
-		store.flush();
-		std::ostringstream failures;
-		if (readFile(storeFile()) != unreadable || !movedAsideFiles(directory_).empty()) {
-			failures << "the unreadable file was touched while it could not be moved; ";
+		if (!store.open(directory_)) {
+			return "the folder was refused";
 		}
-		makeWritable(directory_);
-		store.flush();
-		std::vector<fs::path> aside = movedAsideFiles(directory_);
-		if (aside.size() != 1 || readFile(aside[0]) != unreadable) {
-			failures << "the unreadable file was not moved aside before the first write; ";
-		}
-		if (store.hasUnsavedChanges()) {
-			failures << "the write failed after the directory became writable; ";
-		}
-		return failures.str();
+		// Another open file of the lock, as a second game would hold, cannot lock it.
+		const int other = ::open((directory_ / KeyValueStore::lockFileName).c_str(), O_RDONLY | O_CLOEXEC);
+		const bool slipped = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0;
+		::close(other);
+		return other < 0 ? "cannot open the lock file to check it" : slipped ? "the lock was not held" : "";
 	});
 	if (result.starts_with("skip:")) {
 		GTEST_SKIP() << result;
 	}
 	EXPECT_EQ(result, "");
-	KeyValueStore reader;
-	reader.open(directory_);
-	EXPECT_EQ(reader.getInteger("day"), 8);
+}
+
+// Unreadable is not damaged: a store file the system cannot read now may hold a whole season, so
+// it stays as it is, nothing is written over it, and the game stops with one line.
+TEST_F(KeyValueStoreTest, AStoreFileThatCannotBeReadIsKeptUntouchedAndTheDirectoryRefused) {
+	using engine::testing::RecordingFileSystem;
+	const std::string season = R"({"day": {"type": "int", "value": 12}})";
+	struct Case {
+		const char *name;
+		// In the child, before open(); "" or "skip: why".
+		std::function<std::string(RecordingFileSystem &)> prevent;
+		const char *reason;
+	};
+	const Case cases[] = {
+		{"no permission to read it",
+				[&](RecordingFileSystem &) -> std::string {
+					fs::permissions(storeFile(), fs::perms(0600));
+					if (::geteuid() == 0 && ::setresuid(-1, 65534, 0) != 0) {
+						return "skip: cannot switch to an unprivileged uid";
+					}
+					return {};
+				},
+				"Permission denied"},
+		{"an I/O error", [](RecordingFileSystem &p_disk) {
+			p_disk.fail("read", EIO, "store.json");
+			return std::string();
+		}, "Input/output error"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::remove_all(directory_);
+		fs::create_directories(directory_);
+		writeFile(storeFile(), season);
+		writeFile(directory_ / KeyValueStore::lockFileName, "");
+		std::string result = runInChild([&]() -> std::string {
+			RecordingFileSystem disk;
+			if (std::string why = c.prevent(disk); !why.empty()) {
+				return why;
+			}
+			lines_.clear();
+			KeyValueStore store;
+			store.setFileSystem(&disk);
+			std::ostringstream failures;
+			if (store.open(directory_)) {
+				failures << "the directory was taken; ";
+			}
+			store.setInteger("day", 1);
+			store.flush();
+			if (countLines(LogLevel::Warning) != 1 || lines_[0].message.find(c.reason) == std::string::npos
+					|| lines_[0].message.find(storeFile().string()) == std::string::npos
+					|| lines_[0].message.find("kept") == std::string::npos) {
+				failures << countLines(LogLevel::Warning) << " lines, not one naming the file, the reason and that "
+						 << "it is kept: " << (lines_.empty() ? "" : lines_[0].message) << "; ";
+			}
+			return failures.str();
+		});
+		fs::permissions(storeFile(), fs::perms(0644));
+		if (result.starts_with("skip:")) {
+			std::printf("skipped %s: %s\n", c.name, result.c_str());
+			continue;
+		}
+		EXPECT_EQ(result, "");
+		EXPECT_EQ(readFile(storeFile()), season);
+		EXPECT_TRUE(movedAsideFiles(directory_).empty());
+		EXPECT_TRUE(temporaryFiles(directory_).empty());
+	}
+}
+
+// A store file that is a link (to a synced folder, say) stays a link: its target is what each
+// save replaces, atomically, in the target's own folder.
+TEST_F(KeyValueStoreTest, AStoreFileThatIsALinkIsReadAndSavedThroughIt) {
+	const fs::path elsewhere = directory_.parent_path() / "elsewhere";
+	struct Case {
+		const char *name;
+		std::string link;           // what store.json holds
+		std::string secondLink;     // "": store.json points at the season file itself
+		bool targetExists;
+	};
+	const Case cases[] = {
+		{"an absolute link", (elsewhere / "season.json").string(), "", true},
+		{"a relative link", "../elsewhere/season.json", "", true},
+		{"a link to a link", (elsewhere / "hop").string(), "season.json", true},
+		{"a link to a file not made yet", (elsewhere / "season.json").string(), "", false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::remove_all(directory_);
+		fs::remove_all(elsewhere);
+		fs::create_directories(directory_);
+		fs::create_directories(elsewhere);
+		if (c.targetExists) {
+			writeFile(elsewhere / "season.json", R"({"day": {"type": "int", "value": 4}})");
+		}
+		if (!c.secondLink.empty()) {
+			fs::create_symlink(c.secondLink, elsewhere / "hop");
+		}
+		fs::create_symlink(c.link, storeFile());
+		struct stat before {};
+		::stat((elsewhere / "season.json").c_str(), &before);
+
+		engine::testing::RecordingFileSystem disk;
+		KeyValueStore store;
+		store.setFileSystem(&disk);
+		ASSERT_TRUE(store.open(directory_));
+		EXPECT_EQ(store.getInteger("day"), c.targetExists ? 4 : 0);
+		store.setInteger("day", 5);
+		store.flush();
+		EXPECT_FALSE(store.hasUnsavedChanges());
+
+		EXPECT_TRUE(fs::is_symlink(storeFile()));
+		EXPECT_EQ(fs::read_symlink(storeFile()).string(), c.link);
+		const std::vector<std::string> renames = disk.recorded("rename");
+		ASSERT_EQ(renames.size(), 1u);
+		EXPECT_TRUE(renames[0].starts_with("rename season.json.tmp.")) << renames[0] << ": written beside the target";
+		struct stat after {};
+		ASSERT_EQ(::stat((elsewhere / "season.json").c_str(), &after), 0);
+		EXPECT_TRUE(!c.targetExists || after.st_ino != before.st_ino) << "replaced, not written in place";
+		EXPECT_TRUE(temporaryFiles(directory_).empty());
+		for (const auto &entry : fs::directory_iterator(elsewhere)) {
+			const std::string name = entry.path().filename().string();
+			EXPECT_TRUE(name == "season.json" || name == "hop") << name << " was left beside the target";
+		}
+		KeyValueStore reader;
+		reader.open(directory_);
+		EXPECT_EQ(reader.getInteger("day"), 5);
+	}
 }
 
 // A writer killed at any moment leaves one complete state: the store file is only ever replaced

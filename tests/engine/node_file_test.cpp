@@ -231,6 +231,10 @@ TEST_F(NodeFileTest, AnUnknownAnimationLogsOnceAndChangesNothing) {
 	expectPose(walker, {2, 0, 40, 50, 200}, "after the unknown name");
 	frames(2);
 	expectPose(walker, {3, 20, 40, 55, 150}, "still walking");
+	// Every customer is a new figure of the same file: the name was said once for all of them.
+	walker.timeline->play("Run", true);
+	NodeFile::load("Walker.csb").timeline->play("Run", true);
+	EXPECT_EQ(logs.size(), 1u);
 }
 
 TEST_F(NodeFileTest, AFileThatCannotBeOpenedGivesAnEmptyFigureAndOneLogLine) {
@@ -245,6 +249,12 @@ TEST_F(NodeFileTest, AFileThatCannotBeOpenedGivesAnEmptyFigureAndOneLogLine) {
 		ASSERT_EQ(logs.size(), 1u);
 		EXPECT_NE(logs[0].find(std::string("'") + name + "'"), std::string::npos) << logs[0];
 	}
+	// A figure missing for one customer is missing for all: said once, and its animations once each.
+	logs.clear();
+	for (int customer = 0; customer < 3; ++customer) {
+		NodeFile::load("Nobody.csb").timeline->play("Walk", true);
+	}
+	EXPECT_EQ(logs.size(), 1u) << ::testing::PrintToString(logs);
 }
 
 // A text with the given parts and timeline members around them.

@@ -20,7 +20,17 @@ using engine::testing::kFrame;
 
 namespace {
 
-class SteadyFrameTest : public EngineTest {};
+class SteadyFrameTest : public EngineTest {
+protected:
+	// Steps and draws p_count frames into p_canvas.
+	void drawnFrames(OffscreenCanvas &p_canvas, int p_count) {
+		for (int i = 0; i < p_count; ++i) {
+			frames(1);
+			director().drawFrame(p_canvas.beginFrame({0, 0, 0, 255}));
+			p_canvas.endFrame();
+		}
+	}
+};
 
 struct Ticker : Node {
 	float total = 0;
@@ -83,20 +93,41 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 
 	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
 	ASSERT_TRUE(canvas);
-	auto drawnFrames = [&](int p_count) {
-		for (int i = 0; i < p_count; ++i) {
-			frames(1);
-			director().drawFrame(canvas->beginFrame({0, 0, 0, 255}));
-			canvas->endFrame();
-		}
-	};
-	drawnFrames(60); // the first second sizes internal buffers and shows every picture
+	drawnFrames(*canvas, 60); // the first second sizes internal buffers and shows every picture
 	zest::testing::startCountingAllocations();
-	drawnFrames(600);
+	drawnFrames(*canvas, 600);
 	EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
 	EXPECT_EQ(leftAndCalledBack, 5);
 	EXPECT_GT(emitter->getParticleCount(), 40);
 	EXPECT_TRUE(figure.timeline->isPlaying());
+}
+
+TEST_F(SteadyFrameTest, SteadyFramesWithMarginsAroundTheStageAllocateNothing) {
+	// 800 × 320: the 569 × 320 stage with margins left and right.
+	director().setFrameSize({800, 320});
+	RefPtr<Scene> scene = runNewScene();
+	RefPtr<GradientLayer> sky = GradientLayer::create({203, 254, 255, 255}, {139, 222, 255, 255}, {0, -1});
+	scene->addChild(sky);
+	RefPtr<Sprite> floor = Sprite::create("Bar200x20.png");
+	floor->setScaleX(3);
+	floor->setPosition(284, 10);
+	floor->setBackdrop(true);
+	sky->addChild(floor);
+	// Crossing the right edge and back, into the clip and out of it.
+	RefPtr<Sprite> walker = Sprite::create("Square64.png");
+	walker->setPosition(480, 100);
+	walker->runAction(Sequence::create({MoveBy::create(5.0, {200, 0}), MoveBy::create(5.0, {-200, 0})}));
+	sky->addChild(walker);
+	RefPtr<Label> money = Label::create("$40.00", "DejaVuSans.ttf", 20);
+	money->setPosition(560, 300);
+	sky->addChild(money);
+
+	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(800, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	drawnFrames(*canvas, 60);
+	zest::testing::startCountingAllocations();
+	drawnFrames(*canvas, 480);
+	EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
 }
 
 } // namespace

@@ -23,8 +23,8 @@ TEST(HudLayoutTest, TextsBesideTheReputationBarKeepAGapOfW320) {
 	EXPECT_FLOAT_EQ(rightOfOutlineX(640, 200, 1280, 60), 640 + 100 + 4 + 30);
 }
 
-TEST(HudLayoutTest, TheTemperatureEndsInTheOrdinalSignAndF) {
-	EXPECT_EQ(temperatureText(75), "75\xC2\xBA"
+TEST(HudLayoutTest, TheTemperatureEndsInTheDegreeSignAndF) {
+	EXPECT_EQ(temperatureText(75), "75\xC2\xB0"
 								   "F");
 }
 

@@ -54,6 +54,10 @@ TEST(MoneyAndResultsTest, AResultEntersBelowEqualResultsAndPushesTheRestDown) {
 			{{0, 0, 0}, 0, {0, 0, 0}, 0},
 			{{0, 0, 0}, -100, {0, 0, 0}, 0},
 			{{300000, 200000, 100000}, 100000, {300000, 200000, 100000}, 0},
+			// A stored result below 0 (no play makes one) is an empty place, and no negative result
+			// enters above it.
+			{{300000, -5, INT_MIN}, -3, {300000, 0, 0}, 0},
+			{{-5, -5, -5}, 100, {100, 0, 0}, 1},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.result);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/resource_directories.h"
+#include "app/screens.h"
 #include "engine/ad_service.h"
 #include "engine/audio_player.h"
 #include "engine/file_paths.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zest::testing {
@@ -32,14 +34,16 @@ protected:
 		if (!assets || !std::filesystem::is_directory(std::filesystem::path(assets) / "fonts")) {
 			GTEST_SKIP() << "ZEST_ASSETS does not name the built assets";
 		}
+		installScreens();
 		engine::SceneDirector &director = engine::SceneDirector::getInstance();
 		director.reset();
 		director.setVisibleSize({1280, 720});
 		engine::FilePaths::getInstance().setAssetRoot(assets);
 		engine::FilePaths::getInstance().setSearchPaths(resourceDirectoriesFor(720));
 		const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-		folder_ = std::filesystem::temp_directory_path() /
-				("zest-play-" + std::string(info->test_suite_name()) + "." + info->name());
+		// With the process's id: other builds and checkouts on this machine run the same tests.
+		folder_ = std::filesystem::temp_directory_path() / ("zest-play-" + std::string(info->test_suite_name()) + "." +
+																   info->name() + "." + std::to_string(::getpid()));
 		std::filesystem::remove_all(folder_);
 		engine::KeyValueStore::getInstance().open(folder_);
 		engine::KeyValueStore::getInstance().clear();

@@ -72,6 +72,9 @@ public:
 	int unlink(const std::filesystem::path &p_path) override {
 		return failing("unlink", p_path.filename().string()) ? -1 : FileSystem::unlink(p_path);
 	}
+	int lstat(const std::filesystem::path &p_path, struct stat &r_info) override {
+		return failing("lstat", p_path.filename().string()) ? -1 : FileSystem::lstat(p_path, r_info);
+	}
 	int flock(int p_fd, int p_operation) override {
 		return failing("flock", nameOf(p_fd)) ? -1 : FileSystem::flock(p_fd, p_operation);
 	}

@@ -3,7 +3,8 @@
 // optional title centred on it, a tint, zoom-on-press, a node name and a tag.
 //
 // The title belongs to the button's content: its font size and place are in the button's
-// own units and it scales and turns with the button; the button's opacity also applies to it,
+// own units and it scales and turns with the button (away from the size class's reference
+// frame its font size allows for that: see Label); the button's opacity also applies to it,
 // but not its tint, so a title stays legible on a button tinted to show a state (a white price
 // on a green or red button). A button takes touches (see InputDispatcher) while it is touch-enabled and
 // enabled, and it and all its ancestors are visible. An inert button (touch-disabled)

@@ -34,6 +34,8 @@ public:
 	virtual int unlink(const std::filesystem::path &p_path);
 	virtual int mkdir(const std::filesystem::path &p_path, mode_t p_mode);
 	virtual int flock(int p_fd, int p_operation);
+	// What the link p_path holds, in r_target: 0, or -1 with errno set (readlink).
+	virtual int readLink(const std::filesystem::path &p_path, std::string &r_target);
 	// The names in p_directory, without "." and ".."; -1 with errno set when it cannot be read.
 	virtual int listDirectory(const std::filesystem::path &p_directory, std::vector<std::string> &r_names);
 };

@@ -55,10 +55,13 @@ public:
 
 	// Binds the store to p_directory (created if missing), locks it, and replaces the values in
 	// memory by those of its file. Unsaved changes go to the previously bound directory first. A
-	// file that cannot be read as a store is moved aside (renamed, never deleted) with one log line
-	// naming both paths, and the store starts empty. Temporary files that a killed save left are
-	// removed. Returns false, with one log line, only when another process has the directory open:
-	// the store is then bound to nothing and touches nothing there.
+	// file that is damaged (not a store, not a plain file, too large) is moved aside (renamed,
+	// never deleted) with one log line naming both, and the store starts empty. Temporary files
+	// that a killed save left are removed. A store file that is a link is read and saved through
+	// it. Returns false, with one log line, when the directory cannot be this game's: it cannot be
+	// made, another process has it open, its lock cannot be taken, or its file cannot be read
+	// (permissions, an I/O error), which is kept untouched. The store is then bound to nothing and
+	// touches nothing there.
 	bool open(const std::filesystem::path &p_directory);
 	// p_override if not empty, else $XDG_DATA_HOME/zestorama, else ~/.local/share/zestorama.
 	static std::filesystem::path defaultDirectory(const std::filesystem::path &p_override = {});
@@ -111,9 +114,13 @@ private:
 
 	void set(std::string_view p_key, ValueType p_type, double p_number);
 	const Value *find(std::string_view p_key) const;
-	void load();
-	// Renames the unreadable file aside; logs a success always, a failure only when asked.
+	// False, with r_problem, when the file is there but the system cannot read it.
+	bool load(std::string &r_problem);
+	// Renames the damaged file aside; logs a success always, a failure only when asked.
 	bool moveAside(std::string_view p_reason, bool p_logFailure);
+	bool saveTarget(std::filesystem::path &r_target, std::string &r_problem) const;
+	// Moved-aside names tried in one second before giving up (store.json.bad-STAMP-N).
+	static constexpr int kMaxAsideNames = 100;
 	// May throw (allocation); callers turn that into a logged failure.
 	std::string serialize() const;
 	bool write();

@@ -9,6 +9,16 @@
 // nothing once the font has seen its characters and the label has held as many lines: texts
 // of up to shortText bytes fit the room made with the label, longer ones may allocate (the
 // HUD rewrites its numbers in steady frames). The picture itself is made when next drawn.
+//
+// Sizes and the frame: one picture size serves a whole size class, so texts follow the
+// stage's ratio to the class's reference frame (SceneDirector::getTextScale, read when the
+// label is made). A plain label's font size is a fraction of the frame already; its outline
+// width, a fixed number of pixels at the reference frame, is multiplied by the ratio. A
+// button's title (sized in its button's units) is the other way round: the button's fit to a
+// fraction of the frame already scales it, so its font size, a fraction of the frame too, is
+// divided by the ratio and its outline kept. Both are exact at the reference frame and in
+// proportion to the stage elsewhere. Fonts and outlines are drawn in whole pixels: a size is
+// rounded to the nearest pixel, and an outline that is not off never falls below one.
 #pragma once
 
 #include "engine/node.h"
@@ -38,12 +48,19 @@ public:
 	const std::string &getString() const { return text_; }
 	void setFont(std::string_view p_fontFile, float p_fontSize);
 	const std::string &getFontFile() const { return fontFile_; }
+	// As set; getDrawnFontSize is the pixel size the text is drawn at, in the label's units.
 	float getFontSize() const { return fontSize_; }
+	int getDrawnFontSize() const;
 	void setTextColor(Color4B p_color);
 	Color4B getTextColor() const { return textColor_; }
-	// Width in pixels; 0 switches the outline off.
-	void enableOutline(Color4B p_color, int p_width);
-	int getOutlineWidth() const { return outlineWidth_; }
+	// Width in pixels at the reference frame; 0 switches the outline off.
+	void enableOutline(Color4B p_color, float p_width);
+	float getOutlineWidth() const { return outlineWidth_; }
+	// The outline's width as drawn, whole pixels in the label's units.
+	int getDrawnOutlineWidth() const { return outlinePixels_; }
+	// A button's title: sized in its button's units (see above).
+	void setSizedByButton(bool p_byButton);
+	bool isSizedByButton() const { return sizedByButton_; }
 	Color4B getOutlineColor() const { return outlineColor_; }
 	// 0 means no wrapping.
 	void setMaxLineWidth(float p_width);
@@ -76,13 +93,17 @@ private:
 	void breakWord(backend::Font *p_font, std::string_view p_word, size_t &r_line);
 	// Empties the next line slot and returns its index.
 	size_t startLine();
+	void measureOutline();
 
 	std::string text_;
 	std::string fontFile_;
 	float fontSize_ = 12;
 	Color4B textColor_{255, 255, 255, 255};
 	Color4B outlineColor_{0, 0, 0, 255};
-	int outlineWidth_ = 0;
+	float outlineWidth_ = 0;
+	int outlinePixels_ = 0;
+	float frameScale_ = 1;
+	bool sizedByButton_ = false;
 	float maxLineWidth_ = 0;
 	TextAlignment alignment_ = TextAlignment::Left;
 	int lineHeight_ = 0;

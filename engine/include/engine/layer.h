@@ -8,6 +8,8 @@
 //                  the top. Drawn from a small cached gradient picture stretched over the
 //                  layer, never from per-vertex colours.
 // Screen classes derive from GradientLayer and call initWithGradient first in their build.
+// Colour and gradient layers are backdrops (Node::setBackdrop): a screen's background goes
+// on past the stage to the window's edges.
 #pragma once
 
 #include "engine/node.h"

@@ -45,6 +45,15 @@ struct TouchListener {
 	bool swallow = true;
 };
 
+// Names one touch listener of one node, for removing it; never 0, never reused.
+using TouchListenerId = uint64_t;
+
+// A touch listener as its node holds it.
+struct AttachedTouchListener {
+	TouchListenerId id;
+	TouchListener listener;
+};
+
 // Called when a key is released; the platform's Back key arrives as keys::back.
 using KeyListener = std::function<void(int p_keyCode)>;
 
@@ -96,6 +105,20 @@ public:
 	// A multiplicative tint; white leaves the picture as it is. Not inherited by children.
 	void setColor(Color3B p_color) { color_ = p_color; }
 	Color3B getColor() const { return color_; }
+	// A backdrop (a floor, the ground, a background picture) continues past the stage to the
+	// window's edges: where its picture meets an edge of the stage, its pixels there are
+	// stretched out across the margin, so that art beyond the edge, which the stage's clip
+	// hides, never shows. Only upright, unmirrored pictures continue; children are not affected.
+	// Colour and gradient layers are backdrops from the start.
+	void setBackdrop(bool p_backdrop) { backdrop_ = p_backdrop; }
+	bool isBackdrop() const { return backdrop_; }
+	// Shows this node and its subtree only inside p_rect, given in the node's own space (on
+	// screen, the box around it); clips nest. Touches outside it reach none of the subtree's
+	// buttons, so nothing hidden by a clip can be pressed.
+	void setClipRect(const Rect &p_rect) { clipRect_ = p_rect; clips_ = true; }
+	void clearClipRect() { clips_ = false; }
+	// The clip in the node's own space, or null when it has none.
+	const Rect *getClipRect() const { return clips_ ? &clipRect_ : nullptr; }
 
 	// Tree ---------------------------------------------------------------------------------
 	void addChild(const RefPtr<Node> &p_child);
@@ -140,9 +163,18 @@ public:
 	virtual void onExit();
 
 	// Input ----------------------------------------------------------------------------------
-	void addTouchListener(TouchListener p_listener);
+	TouchListenerId addTouchListener(TouchListener p_listener);
+	// Drops one listener (from inside a call-back too): a touch it had claimed reports nothing
+	// more to it, and the node's other listeners keep their claims.
+	void removeTouchListener(TouchListenerId p_id);
 	void addKeyListener(KeyListener p_listener);
-	const std::vector<TouchListener> &getTouchListeners() const { return touchListeners_; }
+	const std::vector<AttachedTouchListener> &getTouchListeners() const { return touchListeners_; }
+	// A node that blocks touches takes every touch that lands on its content rectangle while it
+	// and its ancestors are visible, and reports it to nobody: the buttons and touch listeners
+	// drawn beneath it never see it, while those drawn above it (a pop-up's own buttons, added
+	// after its picture) take theirs as before. Off until switched on.
+	void setBlocksTouches(bool p_on) { blocksTouches_ = p_on; }
+	bool blocksTouches() const { return blocksTouches_; }
 	const std::vector<KeyListener> &getKeyListeners() const { return keyListeners_; }
 
 	// Transforms -----------------------------------------------------------------------------
@@ -150,7 +182,8 @@ public:
 	Affine nodeToWorldTransform() const;
 	Vec2 convertToNodeSpace(Vec2 p_worldPoint) const;
 	Vec2 convertToWorldSpace(Vec2 p_localPoint) const;
-	// True when p_worldPoint lies inside this node's transformed content rectangle.
+	// True when p_worldPoint lies inside this node's transformed content rectangle, and inside
+	// the clip of this node and of every ancestor that has one.
 	bool hitTest(Vec2 p_worldPoint) const;
 	// True when this node and every ancestor are visible.
 	bool isVisibleInTree() const;
@@ -201,11 +234,15 @@ private:
 	float displayedW_ = 0;
 	float displayedH_ = 0;
 	bool visible_ = true;
+	bool backdrop_ = false;
+	bool clips_ = false;
+	Rect clipRect_;
 	bool running_ = false;
 	bool paused_ = false;
 	bool updateScheduled_ = false;
 	bool steppingActions_ = false;
 	bool ticking_ = false;
+	bool blocksTouches_ = false;
 	mutable bool childrenSorted_ = true;
 	uint8_t opacity_ = 255;
 	Color3B color_;
@@ -218,7 +255,7 @@ private:
 	Node *parent_ = nullptr;
 	mutable std::vector<RefPtr<Node>> children_;
 	std::vector<RefPtr<Action>> actions_;
-	std::vector<TouchListener> touchListeners_;
+	std::vector<AttachedTouchListener> touchListeners_;
 	std::vector<KeyListener> keyListeners_;
 };
 

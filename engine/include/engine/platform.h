@@ -2,7 +2,8 @@
 // life-cycle notifications, over SDL2. start() makes the view (a window titled as asked, or
 // an offscreen picture when headless, drawn by the software renderer), opens the store and the audio, and
 // reports launching to the Application. run() paces frames until the game ends, turning
-// mouse, touch and keys into engine input (Escape and the Back button are the Back key) and
+// mouse, touch and keys into engine input (touches through the director's WindowInput, which
+// maps them onto the stage; Escape and the Back button are the Back key) and
 // minimise/restore into background/foreground. Headless runs step frames themselves and
 // draw only when a screenshot asks. Process-wide; main thread only.
 #pragma once
@@ -23,12 +24,18 @@ struct PlatformOptions {
 	Size frameSize{1280, 720};
 	bool fullscreen = false;
 	bool headless = false;
+	// Where the device turns, keep the window in landscape (phones; desktops ignore it).
+	bool landscape = false;
 	std::string windowTitle = "Zestorama";
 	// The desktop's name for the window (X11 WM_CLASS, Wayland app id): the desktop entry's name
 	// without ".desktop", so the desktop shows that entry's icon. Empty: the program's name.
 	std::string windowClass;
 	std::filesystem::path dataDirectory; // empty: the default data directory
 	std::filesystem::path assetRoot;
+	// A window on a video driver that shows nothing (SDL's offscreen and dummy drivers, which it
+	// picks where there is no display) is refused with one line, since the game would play
+	// unseen; tests that draw such windows on purpose allow it.
+	bool allowUnseenWindow = false;
 };
 
 class Platform {
@@ -36,9 +43,9 @@ public:
 	static Platform &getInstance();
 	~Platform();
 
-	// Returns false (after one log line) when no view can be made, or when another game has the
-	// data directory open (checked first, before anything shows or is touched); the launcher then
-	// exits with status 1.
+	// Returns false (after one log line) when no view can be made, when a window would show on no
+	// display, or when the data directory cannot be this game's (checked first, before anything
+	// shows or is touched); the launcher then exits with status 1.
 	bool start(const PlatformOptions &p_options, Application &p_application);
 	// The interactive frame loop; returns when the game ends. Each frame's input belongs to that
 	// frame, so a save that a tap starts reaches the disk whole when the frame ends. The store
@@ -66,6 +73,7 @@ public:
 	RenderContext *renderContext() const;
 
 private:
+	Platform();
 	struct Backend;
 	void pumpEvents();
 	void drawAndPresent();

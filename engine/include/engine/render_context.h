@@ -28,10 +28,17 @@ public:
 	virtual void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) = 0;
 	// Fills p_local (local space) mapped through p_world with one colour (its alpha is the opacity).
 	virtual void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) = 0;
-	// Covers the whole view with a colour (the fade transition's black).
+	// Covers the whole view with a colour, whatever the clip (the fade transition's black).
 	virtual void fillView(Color4B p_color) = 0;
-	// The visible area in screen coordinates, for skipping what lies outside.
+	// The whole view in screen coordinates.
 	virtual Rect viewRect() const = 0;
+
+	// Restricts every draw but fillView to p_clip (screen coordinates, whole pixels) until
+	// clearClip; a frame starts without a clip. A context that cannot clip draws everything.
+	virtual void setClip(const Rect &p_clip) { (void)p_clip; }
+	virtual void clearClip() {}
+	// What draws may reach now: the clip, or the whole view; what lies outside is skipped.
+	virtual Rect clipRect() const { return viewRect(); }
 };
 
 } // namespace engine

@@ -13,6 +13,13 @@
 // writes what changed. dt is capped at 0.25 s and is 0 on the first frame after the frame
 // loop is restarted. Ending the application finishes the frame; the platform loop then
 // flushes the store and returns. Process-wide; main thread only.
+//
+// Stage (stage.h): the visible size that scenes lay out in is the stage's, chosen from the
+// view's frame size. Nodes live in stage coordinates; the director draws the scene moved to
+// the stage's place in the window and clipped to it, and continues the scene's backdrop
+// (Node::setBackdrop) into the margins around it. Touches from the window go through
+// windowInput(), which maps them onto the stage. Text sizes follow the stage's ratio to the
+// reference frame of the size class (getTextScale, Label).
 #pragma once
 
 #include "engine/input_dispatcher.h"
@@ -20,6 +27,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/view.h"
+#include "engine/window_input.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +38,7 @@ namespace engine {
 
 class RenderContext;
 class FadeTransition;
+class StageDrawing;
 
 class SceneDirector {
 public:
@@ -41,9 +50,29 @@ public:
 	// Asks the platform for a full-screen view with this title (used only when there is none).
 	void createView(const std::string &p_title);
 	void setViewFactory(std::function<std::unique_ptr<View>(const std::string &p_title)> p_factory);
-	// The visible size in pixels (the view's frame size; no design resolution).
+	// The visible size in pixels: the stage's size, which every scene lays itself out in (no
+	// design resolution).
 	Size getVisibleSize() const { return visibleSize_; }
-	void setVisibleSize(Size p_size) { visibleSize_ = p_size; }
+	// The window's (or offscreen picture's) size in pixels; the stage is chosen from it. The
+	// view sets it when it is handed over.
+	void setFrameSize(Size p_frame);
+	Size getFrameSize() const { return frameSize_; }
+	// Tests and tools: a frame of exactly p_size that is all stage, whatever its shape.
+	void setVisibleSize(Size p_size);
+	// The stage in window coordinates (pixels, origin bottom-left, whole numbers).
+	Rect getStageRect() const { return stage_; }
+	// Window coordinates to the stage's, and back.
+	Vec2 windowToStage(Vec2 p_window) const { return p_window - stage_.origin; }
+	Vec2 stageToWindow(Vec2 p_stage) const { return p_stage + stage_.origin; }
+
+	// The frame that the size class's pictures and text sizes are made for (1920 × 1080 for the
+	// large class, ...), told by the game when it picks the class. Until then, none.
+	void setReferenceFrame(Size p_frame) { referenceFrame_ = p_frame; }
+	Size getReferenceFrame() const { return referenceFrame_; }
+	// The stage's width over the reference frame's: how much larger texts are drawn than at
+	// the reference. 1 without a reference frame. By width, since the layouts size nearly
+	// everything, pictures and fonts alike, as fractions of the width.
+	float getTextScale() const;
 	void setDisplayStats(bool p_on) { displayStats_ = p_on; }
 	bool isDisplayingStats() const { return displayStats_; }
 
@@ -80,20 +109,28 @@ public:
 	float getLastDelta() const { return lastDelta_; }
 
 	InputDispatcher &input() { return input_; }
+	// Touches in window coordinates (the platform's, the automation's).
+	WindowInput &windowInput() { return windowInput_; }
 
 	// Drops every scene and returns to the state of a fresh process (tests, restarts).
 	void reset();
 
 private:
+	SceneDirector();
+	~SceneDirector();
 	void applyPending();
 	void dropAllScenes();
 	void beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming, float p_seconds, float p_startBlackness);
 	void finishFade();
 	static void retire(const RefPtr<Scene> &p_scene);
+	void drawScene(RenderContext &p_context, Scene &p_scene);
 
 	std::unique_ptr<View> view_;
 	std::function<std::unique_ptr<View>(const std::string &)> viewFactory_;
 	Size visibleSize_{1280, 720};
+	Size frameSize_{1280, 720};
+	Rect stage_{{0, 0}, {1280, 720}};
+	Size referenceFrame_;
 	double frameInterval_ = 1.0 / 60.0;
 	bool displayStats_ = false;
 	RefPtr<Scene> running_;
@@ -107,6 +144,8 @@ private:
 	uint64_t frames_ = 0;
 	float lastDelta_ = 0;
 	InputDispatcher input_;
+	WindowInput windowInput_{*this};
+	std::unique_ptr<StageDrawing> stageDrawing_;
 };
 
 } // namespace engine

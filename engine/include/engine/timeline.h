@@ -58,8 +58,9 @@ public:
 	// animations with start > end or a negative start, are dropped with a log line.
 	static RefPtr<Timeline> create(Definition p_definition, std::string_view p_nameForLogs);
 
-	// Starts p_animation at its first frame, which is shown at once. An unknown name logs one
-	// line and changes nothing.
+	// Starts p_animation at its first frame, which is shown at once. An unknown name changes
+	// nothing, and logs one line the first time it is asked of a figure of that name (every
+	// customer plays the same few animations of the same two figures).
 	void play(std::string_view p_animation, bool p_loop);
 	// Shows p_frame (held to 0 and above) at once and stops there; the current animation stays
 	// selected, so resume() goes on from this frame, entering the animation at its start if the

@@ -15,10 +15,12 @@
 
 namespace engine {
 
-enum class ReadResult { Missing, Read, Unreadable };
+enum class ReadResult { Missing, Read, Unreadable, Failed };
 
-// Missing: no such file. Unreadable: r_reason says why (a directory, a named pipe, larger than
-// p_limit bytes, changed while it was read, an error of the system).
+// Missing: no such file. Unreadable: the file is at fault, and r_reason says how (a directory, a
+// named pipe, larger than p_limit bytes, changed while it was read, a loop of links). Failed: the
+// system refused or failed to read it (no permission, an I/O error, a name too long, no
+// descriptor left), r_reason says why, and the file itself may well be whole.
 ReadResult readRegularFile(const std::filesystem::path &p_path, std::uintmax_t p_limit, std::string &r_bytes,
 		std::string &r_reason, FileSystem &p_fileSystem = FileSystem::posix());
 

@@ -1,0 +1,50 @@
+// Every pop-up of every screen, and the script lines that bring each one up, fully grown, on a
+// game (or screen) made for it.
+#pragma once
+
+#include <string>
+
+namespace zest::testing {
+
+struct PopUp {
+	const char *panel; // the pop-up layer's name
+	const char *open;  // script lines that end with it up
+};
+
+// A continued game with money, taps for the mountain and three bought trees with their lemons,
+// but tree 2 bare, so that its watering panel can be opened (and lies over the other lemons).
+inline std::string stockedGame() {
+	std::string script = "set moneyCents int 100000\nset numberOfIceHitsLeft int 20\nset daysOfAd2 int 3\n";
+	for (int k = 1; k <= 3; ++k) {
+		script += "set isTree" + std::to_string(k) + "Purchased bool true\n";
+		for (int i = 1; i <= 5; ++i) {
+			script += "set lemon" + std::to_string(i) + "T" + std::to_string(k) + " bool " + (k == 2 ? "false" : "true") + "\n";
+		}
+	}
+	return script + "scene game-continue\n";
+}
+
+// On stockedGame().
+inline constexpr PopUp kGamePopUps[] = {
+		{"waterTreePopUp", "tap lemon\nwait 0.4\ntap lemonTree2\nwait 0.4\n"},
+		{"adPopUp", "tap manage\nwait 0.4\ntap ad\nwait 0.4\n"},
+		{"itemPopUp", "tap manage\nwait 0.4\ntap item\nwait 0.4\n"},
+		{"fountainPopUp", "tap manage\nwait 0.4\ntap fountain\nwait 0.4\n"},
+		{"lemonadeMenuPopUp", "tap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.4\n"},
+		{"optionsPopUp", "tap lemon\nwait 0.4\ntap option\nwait 0.4\n"},
+		{"quitPopUp", "tap lemon\nwait 0.4\nkey back\nwait 0.4\n"},
+		{"dayOverPopUp", "wait 75\n"},
+};
+
+// Whole scripts.
+inline constexpr PopUp kOtherPopUps[] = {
+		{"continuePopUp", "set ExistingGame int 1\nscene menu\ntap play\nwait 0.4\n"},
+		{"quitPopUp", "scene menu\nkey back\nwait 0.4\n"},
+		{"optionsPopUp", "scene tutorial\nwait 3.5\ntap option\nwait 0.4\n"},
+		{"quitPopUp", "scene tutorial\nwait 3.5\nkey back\nwait 0.4\n"},
+		{"quitPopUp", "scene scores\nkey back\nwait 0.4\n"},
+		{"quitPopUp", "scene credits\nkey back\nwait 0.4\n"},
+		{"quitPopUp", "scene end\nkey back\nwait 0.4\n"},
+};
+
+} // namespace zest::testing
