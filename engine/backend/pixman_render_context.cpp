@@ -13,6 +13,12 @@ namespace {
 constexpr float kEpsilon = 1e-4f;
 
 // Whole pixels as SDL's software renderer takes them from a float rectangle: cut toward zero.
+// Whether a map (screen pixels per source pixel, y down) keeps a picture's edges upright: a
+// scale, a mirror or a quarter turn, which land a picture on whole rows and columns.
+bool axisAligned(const float p_map[4]) {
+	return (std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon) || (std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
+}
+
 int cut(float p_value) { return int(std::clamp(p_value, -1e6f, 1e6f)); }
 int nearest(float p_value) { return int(std::lround(std::clamp(p_value, -1e6f, 1e6f))); }
 
@@ -311,8 +317,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		return nullptr;
 	}
 	const auto [minX, minY, maxX, maxY] = landing(p_map, p_source.size.width, p_source.size.height);
-	const bool square = (std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon) ||
-			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
+	const bool square = axisAligned(p_map);
 	const int width = square ? cut(maxX - minX) : int(std::ceil(maxX - minX - 1e-3f));
 	const int height = square ? cut(maxY - minY) : int(std::ceil(maxY - minY - 1e-3f));
 	// A gradient's strip, or a sliver of a picture stretched across a margin (the stage's
@@ -348,8 +353,7 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 	Vec2 p3{p1.x + p2.x - p0.x, p1.y + p2.y - p0.y};
 	const float minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
 	const float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
-	const bool square = (std::fabs(p_map[1]) < kEpsilon && std::fabs(p_map[2]) < kEpsilon) ||
-			(std::fabs(p_map[0]) < kEpsilon && std::fabs(p_map[3]) < kEpsilon);
+	const bool square = axisAligned(p_map);
 	Box area;
 	if (square) {
 		// Placed as SDL places a stretched picture; the picture then spans those pixels exactly.
@@ -485,8 +489,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		}
 		return;
 	}
-	const bool square = (std::fabs(map[1]) < kEpsilon && std::fabs(map[2]) < kEpsilon) ||
-			(std::fabs(map[0]) < kEpsilon && std::fabs(map[3]) < kEpsilon);
+	const bool square = axisAligned(map);
 	if (!square) {
 		if (drawTurnedCopy(p_texture, p_source, map, topLeft, tint, p_tint.a)) {
 			return;
@@ -532,86 +535,90 @@ bool PixmanRenderContext::drawTurnedCopy(Texture &p_texture, const Rect &p_sourc
 }
 
 void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
-	if (!target_ || p_quadCount <= 0) {
+	if (!target_ || p_quadCount <= 0 || p_texture.getWidth() <= 0 || p_texture.getHeight() <= 0) {
 		return;
+	}
+	++drawCalls_;
+	for (int q = 0; q < p_quadCount; ++q) {
+		Particle particle;
+		if (quantised(p_vertices + q * 4, particle)) {
+			drawParticle(p_texture, particle);
+		}
+	}
+}
+
+bool PixmanRenderContext::quantised(const BatchVertex *p_quad, Particle &r_particle) const {
+	if (p_quad[0].color.a == 0) {
+		return false;
 	}
 	// A quantised pre-turned copy per particle (4-pixel sizes, 10-degree turns) composites
 	// many times faster than resampling each one, and looks the same at the size and speed
-	// particles move. Particles are square, so a copy turned a quarter more is the same copy
-	// read turned: one copy serves four turns.
-	const float tw = float(p_texture.getWidth());
-	const float th = float(p_texture.getHeight());
-	if (tw <= 0 || th <= 0) {
+	// particles move.
+	const Vec2 along = p_quad[1].position - p_quad[0].position;
+	const Vec2 centre = (p_quad[0].position + p_quad[2].position) * 0.5f;
+	r_particle.size = std::max(4.0f, std::round(along.length() / 4) * 4);
+	r_particle.centre = {centre.x, float(height_) - centre.y};
+	// Off the frame (most of a rain lies below it): no copy is looked up or made.
+	const float reach = r_particle.size * 0.7072f;
+	if (centre.x + reach < float(clip_.x0) || centre.x - reach > float(clip_.x1) || r_particle.centre.y + reach < float(clip_.y0) ||
+			r_particle.centre.y - reach > float(clip_.y1)) {
+		return false;
+	}
+	const float step = 10.0f;
+	r_particle.degrees = std::round(float(std::atan2(-along.y, along.x) * 180.0 / std::numbers::pi) / step) * step;
+	// The alpha is baked in, in 32 steps: a plain composite is faster than one through an
+	// opacity, and a rain draws many small ones.
+	r_particle.alpha = uint8_t(std::min(255, (p_quad[0].color.a + 4) / 8 * 8));
+	r_particle.tint = {p_quad[0].color.r, p_quad[0].color.g, p_quad[0].color.b};
+	return true;
+}
+
+PixmanRenderContext::ParticleCopy PixmanRenderContext::placed(const Particle &p_particle, float p_degrees, float p_width,
+		float p_height, float r_map[4]) {
+	const float radians = p_degrees * float(std::numbers::pi / 180.0);
+	const float cosine = std::cos(radians), sine = std::sin(radians);
+	// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
+	const float su = p_particle.size / p_width, sv = p_particle.size / p_height;
+	r_map[0] = cosine * su, r_map[1] = -sine * sv, r_map[2] = sine * su, r_map[3] = cosine * sv;
+	const auto [minX, minY, maxX, maxY] = landing(r_map, p_width, p_height);
+	const float half = p_particle.size / 2;
+	const Vec2 centre = p_particle.centre;
+	const float left = centre.x - (cosine * half - sine * half), top = centre.y - (sine * half + cosine * half);
+	return {centre.x - left - minX, centre.y - top - minY, nearest(left + minX), nearest(top + minY)};
+}
+
+void PixmanRenderContext::drawParticle(Texture &p_texture, const Particle &p_particle) {
+	// Particles are square, so a copy turned a quarter more is the same copy read turned: one
+	// copy serves four turns. The copy is made at the turn left over after whole quarters.
+	const float tw = float(p_texture.getWidth()), th = float(p_texture.getHeight());
+	const Rect source{{0, 0}, {tw, th}};
+	float map[4];
+	const ParticleCopy whole = placed(p_particle, p_particle.degrees, tw, th, map);
+	const float quarters = std::floor(p_particle.degrees / 90);
+	int quarterTurns = int(quarters) & 3;
+	float leftOver[4];
+	const ParticleCopy part = quarterTurns == 0 ? whole : placed(p_particle, p_particle.degrees - 90 * quarters, tw, th, leftOver);
+	const Color3B tint = p_particle.tint;
+	const Picture *cached = copy(p_texture, source, quarterTurns == 0 ? map : leftOver, tint, true, p_particle.alpha, true);
+	if (cached && quarterTurns != 0 && (cached->rowsOfColour || !cached->turnable)) {
+		// A strip of one colour per row, or a copy made for another draw, is drawn upright only.
+		quarterTurns = 0;
+		cached = copy(p_texture, source, map, tint, true, p_particle.alpha, true);
+	}
+	if (!cached) {
 		return;
 	}
-	const Rect source{{0, 0}, {tw, th}};
-	++drawCalls_;
-	for (int q = 0; q < p_quadCount; ++q) {
-		const BatchVertex *quad = p_vertices + q * 4;
-		if (quad[0].color.a == 0) {
-			continue;
-		}
-		const Vec2 along = quad[1].position - quad[0].position;
-		const Vec2 centre = (quad[0].position + quad[2].position) * 0.5f;
-		const float size = std::max(4.0f, std::round(along.length() / 4) * 4);
-		// Off the frame (most of a rain lies below it): no copy is looked up or made.
-		const float reach = size * 0.7072f;
-		const float screenY = float(height_) - centre.y;
-		if (centre.x + reach < float(clip_.x0) || centre.x - reach > float(clip_.x1) || screenY + reach < float(clip_.y0) ||
-				screenY - reach > float(clip_.y1)) {
-			continue;
-		}
-		const float step = 10.0f;
-		const float degrees = std::round(float(std::atan2(-along.y, along.x) * 180.0 / std::numbers::pi) / step) * step;
-		// The alpha is baked in, in 32 steps: a plain composite is faster than one through an
-		// opacity, and a rain draws many small ones.
-		const uint8_t alpha = uint8_t(std::min(255, (quad[0].color.a + 4) / 8 * 8));
-		const Color3B tint{quad[0].color.r, quad[0].color.g, quad[0].color.b};
-		// A copy at p_degrees (its map in r_map): where the quad's centre lies in it, and where
-		// it is drawn (by where the picture's top-left corner lands).
-		struct Placed {
-			float centreX, centreY;
-			int x, y;
-		};
-		const float half = size / 2;
-		auto placed = [&](float p_degrees, float r_map[4]) {
-			const float radians = p_degrees * float(std::numbers::pi / 180.0);
-			const float cosine = std::cos(radians), sine = std::sin(radians);
-			// Screen y down: x' = cos·u·su − sin·v·sv, y' = sin·u·su + cos·v·sv.
-			const float su = size / tw, sv = size / th;
-			r_map[0] = cosine * su, r_map[1] = -sine * sv, r_map[2] = sine * su, r_map[3] = cosine * sv;
-			const auto [minX, minY, maxX, maxY] = landing(r_map, tw, th);
-			const float left = centre.x - (cosine * half - sine * half), top = screenY - (sine * half + cosine * half);
-			return Placed{centre.x - left - minX, screenY - top - minY, nearest(left + minX), nearest(top + minY)};
-		};
-		float map[4];
-		const Placed whole = placed(degrees, map);
-		// The copy is made at the turn left over after whole quarters, and read turned.
-		const float quarters = std::floor(degrees / 90);
-		int quarterTurns = int(quarters) & 3;
-		float leftOver[4];
-		const Placed part = quarterTurns == 0 ? whole : placed(degrees - 90 * quarters, leftOver);
-		const Picture *cached = copy(p_texture, source, quarterTurns == 0 ? map : leftOver, tint, true, alpha, true);
-		if (cached && quarterTurns != 0 && (cached->rowsOfColour || !cached->turnable)) {
-			// A strip of one colour per row, or a copy made for another draw, is drawn upright only.
-			quarterTurns = 0;
-			cached = copy(p_texture, source, map, tint, true, alpha, true);
-		}
-		if (!cached) {
-			continue;
-		}
-		if (quarterTurns == 0) {
-			blit(*cached, whole.x, whole.y, 255);
-			continue;
-		}
-		// Drawn where the copy at the whole turn would be (as SDL's renderer draws its own),
-		// moved by the whole pixels between the two copies' centres: the turned copy's pixels
-		// sit up to a pixel off the other's, and this keeps the two within half a pixel.
-		const float w = float(cached->width), h = float(cached->height), x = part.centreX, y = part.centreY;
-		const float turnedX[4] = {x, h - y, w - x, y}, turnedY[4] = {y, x, h - y, w - x};
-		blit(*cached, whole.x + nearest(whole.centreX - turnedX[quarterTurns]), whole.y + nearest(whole.centreY - turnedY[quarterTurns]),
-				255, quarterTurns);
+	if (quarterTurns == 0) {
+		blit(*cached, whole.x, whole.y, 255);
+		return;
 	}
+	// Drawn where the copy at the whole turn would be (as SDL's renderer draws its own),
+	// moved by the whole pixels between the two copies' centres: the turned copy's pixels
+	// sit up to a pixel off the other's, and this keeps the two within half a pixel.
+	const float w = float(cached->width), h = float(cached->height), x = part.centreX, y = part.centreY;
+	const float turnedX[4] = {x, h - y, w - x, y}, turnedY[4] = {y, x, h - y, w - x};
+	blit(*cached, whole.x + nearest(whole.centreX - turnedX[quarterTurns]), whole.y + nearest(whole.centreY - turnedY[quarterTurns]),
+			255, quarterTurns);
 }
 
 void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {

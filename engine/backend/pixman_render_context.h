@@ -74,6 +74,26 @@ private:
 	// frames running); p_turnable ones may be drawn in quarter turns.
 	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate,
 			uint8_t p_bakedOpacity = 255, bool p_turnable = false);
+	// A particle's quad as it is drawn: its centre (screen pixels, y down), its size and turn
+	// quantised, its colour.
+	struct Particle {
+		Vec2 centre;
+		float size = 0;
+		float degrees = 0;
+		uint8_t alpha = 0;
+		Color3B tint;
+	};
+	// A particle's copy at a turn: where the particle's centre lies in it, and where it is
+	// drawn (by where the picture's top-left corner lands).
+	struct ParticleCopy {
+		float centreX, centreY;
+		int x, y;
+	};
+	// False for a quad that shows nothing or lies off the clip.
+	bool quantised(const BatchVertex *p_quad, Particle &r_particle) const;
+	// The copy of a p_width × p_height picture for p_particle turned by p_degrees (its map in r_map).
+	static ParticleCopy placed(const Particle &p_particle, float p_degrees, float p_width, float p_height, float r_map[4]);
+	void drawParticle(Texture &p_texture, const Particle &p_particle);
 	// Draws a turned picture from a copy at a quantised turn and scale; false when the map is not one.
 	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
 			uint8_t p_opacity);
