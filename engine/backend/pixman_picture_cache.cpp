@@ -78,7 +78,7 @@ bool PictureCache::seenLastFrame(const Key &p_key) {
 	return false;
 }
 
-PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool p_transformable) {
+PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
 	Picture picture;
 	if (p_width <= 0 || p_height <= 0 || p_width > kMaxSide || p_height > kMaxSide) {
 		return picture;
@@ -91,29 +91,10 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool 
 	picture.width = p_width;
 	picture.height = p_height;
 	picture.bytes = count * sizeof(uint32_t);
-	picture.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, p_width, p_height, picture.pixels, p_width * 4);
-	if (picture.image && p_transformable) {
-		picture.transformed = pixman_image_create_bits(PIXMAN_a8r8g8b8, p_width, p_height, picture.pixels, p_width * 4);
-		if (picture.transformed) {
-			// Resampling clamps at the edges, as a stretched gradient strip needs; the drawn
-			// area (or an edge mask) bounds what is shown.
-			pixman_image_set_filter(picture.transformed, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-			pixman_image_set_repeat(picture.transformed, PIXMAN_REPEAT_PAD);
-		}
-	}
-	if (!picture.image || (p_transformable && !picture.transformed)) {
-		freePicture(picture);
-	}
 	return picture;
 }
 
 void PictureCache::freePicture(Picture &r_picture) {
-	if (r_picture.transformed) {
-		pixman_image_unref(r_picture.transformed);
-	}
-	if (r_picture.image) {
-		pixman_image_unref(r_picture.image);
-	}
 	std::free(r_picture.pixels);
 	std::free(r_picture.runs);
 	r_picture = {};

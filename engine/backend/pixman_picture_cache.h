@@ -13,8 +13,6 @@
 #include "engine/math.h"
 #include "software_blit.h"
 
-#include <pixman.h>
-
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -24,9 +22,6 @@ namespace engine::backend {
 class PictureCache {
 public:
 	struct Picture {
-		pixman_image_t *image = nullptr;
-		// The same pixels under a transform, for drawing a base through one (bases only).
-		pixman_image_t *transformed = nullptr;
 		uint32_t *pixels = nullptr;
 		int width = 0;
 		int height = 0;
@@ -40,7 +35,7 @@ public:
 		bool rowsOfColour = false;
 		int spanWidth = 0;
 		// Its rows' (and, when turnable, its columns') visible and opaque pixels; null until
-		// found (or when memory ran out), and then the picture is drawn through pixman.
+		// found (or when memory ran out), and then each row is blended whole.
 		PixelRun *runs = nullptr;
 		bool runsTried = false;
 		// It may be read in quarter turns (particles' copies).
@@ -68,8 +63,8 @@ public:
 	// may push each other out, which only delays a copy.
 	bool seenLastFrame(const Key &p_key);
 	// A zeroed premultiplied picture of p_width × p_height, not cached yet; null beyond the
-	// largest side or when memory runs out. p_transformable adds the transformed view.
-	static Picture makePicture(int p_width, int p_height, bool p_transformable);
+	// largest side or when memory runs out.
+	static Picture makePicture(int p_width, int p_height);
 	static void freePicture(Picture &r_picture);
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
 	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.

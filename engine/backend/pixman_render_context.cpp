@@ -1,6 +1,8 @@
 #include "pixman_render_context.h"
 
 #include "engine/texture.h"
+#include "pixel_arithmetic.h"
+#include "software_resample.h"
 
 #include <algorithm>
 #include <array>
@@ -99,22 +101,12 @@ int trapezoids(const Vec2 p_corners[4], pixman_trapezoid_t r_traps[3]) {
 
 } // namespace
 
-PixmanRenderContext::PixmanRenderContext() {
-	solid_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &solidPixel_, 4);
-	opacity_ = pixman_image_create_bits(PIXMAN_a8, 1, 1, &opacityPixel_, 4);
-	for (pixman_image_t *image : {solid_, opacity_}) {
-		if (image) {
-			pixman_image_set_repeat(image, PIXMAN_REPEAT_NORMAL);
-		}
-	}
-}
+PixmanRenderContext::PixmanRenderContext() = default;
 
 PixmanRenderContext::~PixmanRenderContext() {
 	pictures_.clear();
-	for (pixman_image_t *image : {target_, coverage_, solid_, opacity_}) {
-		if (image) {
-			pixman_image_unref(image);
-		}
+	if (coverage_) {
+		pixman_image_unref(coverage_);
 	}
 }
 
@@ -124,23 +116,14 @@ bool PixmanRenderContext::canDrawInto(const SDL_Surface *p_surface) {
 }
 
 bool PixmanRenderContext::setTarget(SDL_Surface *p_surface) {
-	if (target_) {
-		pixman_image_unref(target_);
-		target_ = nullptr;
-	}
 	surface_ = nullptr;
+	framePixels_ = nullptr;
 	width_ = height_ = 0;
 	if (!canDrawInto(p_surface)) {
 		return false;
 	}
-	const pixman_format_code_t format =
-			p_surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
-	target_ = pixman_image_create_bits(format, p_surface->w, p_surface->h, static_cast<uint32_t *>(p_surface->pixels),
-			p_surface->pitch);
-	if (!target_) {
-		return false;
-	}
 	surface_ = p_surface;
+	framePixels_ = p_surface->pixels;
 	width_ = p_surface->w;
 	height_ = p_surface->h;
 	clip_ = {0, 0, width_, height_};
@@ -218,32 +201,13 @@ void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
 }
 
 void PixmanRenderContext::fillClear(Box p_box) {
-	if (target_) {
+	if (surface_) {
 		backend::fillBox(frameBits(), p_box, premultiplied(clear_));
 		clearedAny_ = true;
 	}
 }
 
-pixman_image_t *PixmanRenderContext::opacityMask(uint8_t p_opacity) {
-	if (p_opacity == 255) {
-		return nullptr;
-	}
-	// An a8 picture's pixel is the first byte in memory.
-	reinterpret_cast<uint8_t *>(&opacityPixel_)[0] = p_opacity;
-	return opacity_;
-}
-
-void PixmanRenderContext::compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask,
-		int p_sourceDx, int p_sourceDy, Box p_area) {
-	const Box box = intersection(p_area, p_into.clip);
-	if (!p_into.image || box.x0 >= box.x1 || box.y0 >= box.y1) {
-		return;
-	}
-	pixman_image_composite32(p_opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, p_source, p_mask, p_into.image, box.x0 + p_sourceDx,
-			box.y0 + p_sourceDy, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-}
-
-pixman_image_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity) {
+const uint8_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity) {
 	if (!coverage_ || coverageWidth_ < p_area.x1 || coverageHeight_ < p_area.y1) {
 		// Grows rarely: the frame's size, or a copy larger than the frame.
 		if (coverage_) {
@@ -258,15 +222,25 @@ pixman_image_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_are
 		}
 	}
 	const int width = p_area.x1 - p_area.x0, height = p_area.y1 - p_area.y0;
-	pixman_fill(pixman_image_get_data(coverage_), pixman_image_get_stride(coverage_) / 4, 8, p_area.x0, p_area.y0, width, height, 0);
+	auto *bytes = reinterpret_cast<uint8_t *>(pixman_image_get_data(coverage_));
+	const int stride = pixman_image_get_stride(coverage_);
+	pixman_fill(pixman_image_get_data(coverage_), stride / 4, 8, p_area.x0, p_area.y0, width, height, 0);
 	pixman_trapezoid_t traps[3];
 	const int count = trapezoids(p_corners, traps);
 	pixman_add_trapezoids(coverage_, 0, 0, count, traps);
-	if (pixman_image_t *opacity = opacityMask(p_opacity)) {
-		pixman_image_composite32(PIXMAN_OP_IN, opacity, nullptr, coverage_, 0, 0, 0, 0, p_area.x0, p_area.y0, width, height);
+	const uint8_t *first = bytes + ptrdiff_t(p_area.y0) * stride + p_area.x0;
+	if (p_opacity != 255) {
+		for (int y = 0; y < height; ++y) {
+			uint8_t *row = bytes + ptrdiff_t(p_area.y0 + y) * stride + p_area.x0;
+			for (int x = 0; x < width; ++x) {
+				row[x] = uint8_t(pixels::multiply(row[x], p_opacity));
+			}
+		}
 	}
-	return coverage_;
+	return first;
 }
+
+ptrdiff_t PixmanRenderContext::coverageStride() const { return coverage_ ? pixman_image_get_stride(coverage_) : 0; }
 
 const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color3B p_tint) {
 	const PictureCache::Key key = PictureCache::baseKey(p_texture.getId(), p_tint);
@@ -277,7 +251,7 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
 		return nullptr;
 	}
-	Picture picture = PictureCache::makePicture(surface->w, surface->h, true);
+	Picture picture = PictureCache::makePicture(surface->w, surface->h);
 	if (!picture.pixels) {
 		return nullptr;
 	}
@@ -324,16 +298,16 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	// backdrop): one colour per row.
 	const bool rows = (from->width == 1 || p_source.size.width < 1) && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon &&
 			std::fabs(p_map[2]) < kEpsilon && p_map[0] > 0;
-	Picture picture = PictureCache::makePicture(rows ? 1 : width, height, false);
+	Picture picture = PictureCache::makePicture(rows ? 1 : width, height);
 	if (!picture.pixels) {
 		return nullptr;
 	}
 	if (rows) {
 		const float column[4] = {1 / p_source.size.width, 0, 0, p_map[3]};
-		drawThrough({picture.image, 1, height, {0, 0, 1, height}}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
+		drawThrough({{picture.pixels, 1, 1, height}, {0, 0, 1, height}}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
 	} else {
-		drawThrough({picture.image, width, height, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY}, p_bakedOpacity,
-				false);
+		drawThrough({{picture.pixels, width, width, height}, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY},
+				p_bakedOpacity, false);
 	}
 	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
 	picture.rowsOfColour = rows;
@@ -365,7 +339,7 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		p2 = {snapX(p2.x), snapY(p2.y)};
 	} else {
 		area = {int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))};
-		area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, p_into.width), std::min(area.y1, p_into.height)};
+		area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, p_into.bits.width), std::min(area.y1, p_into.bits.height)};
 	}
 	if (area.x0 >= area.x1 || area.y0 >= area.y1 || w <= 0 || h <= 0) {
 		return;
@@ -385,8 +359,19 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 	inverse.m[1][1] = ivy;
 	inverse.m[1][2] = p_source.origin.y - ivx * p0.x - ivy * p0.y;
 	inverse.m[2][2] = 1;
+	// Rounded to fixed point as pixman rounds a transform, which the resampler follows.
 	pixman_transform fixed;
-	if (!pixman_transform_from_pixman_f_transform(&fixed, &inverse) || !pixman_image_set_transform(p_base.transformed, &fixed)) {
+	if (!pixman_transform_from_pixman_f_transform(&fixed, &inverse)) {
+		return;
+	}
+	ResampleSource from{p_base.pixels, p_base.width, p_base.height, p_base.width, {}};
+	for (int row = 0; row < 2; ++row) {
+		for (int column = 0; column < 3; ++column) {
+			from.matrix[row][column] = fixed.matrix[row][column];
+		}
+	}
+	const Box box = intersection(area, p_into.clip);
+	if (box.x0 >= box.x1 || box.y0 >= box.y1) {
 		return;
 	}
 	if (square) {
@@ -394,18 +379,19 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		if (p_onFrame) {
 			beforeDraw(area, opaque);
 		}
-		compose(p_into, opaque, p_base.transformed, opacityMask(p_opacity), 0, 0, area);
+		resample(p_into.bits, from, box, {opaque, p_opacity, nullptr, 0});
 		return;
 	}
 	const Vec2 corners[4] = {p0, p1, p3, p2};
-	pixman_image_t *mask = coverage(corners, area, p_opacity);
+	const uint8_t *mask = coverage(corners, area, p_opacity);
 	if (!mask) {
 		return;
 	}
 	if (p_onFrame) {
 		beforeDraw(area, false);
 	}
-	compose(p_into, false, p_base.transformed, mask, 0, 0, area);
+	const ptrdiff_t stride = coverageStride();
+	resample(p_into.bits, from, box, {false, 255, mask + ptrdiff_t(box.y0 - area.y0) * stride + (box.x0 - area.x0), stride});
 }
 
 BlitTarget PixmanRenderContext::frameBits() const {
@@ -432,23 +418,17 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 	}
 	const bool across = p_quarterTurns % 2 != 0;
 	const Box area{p_x, p_y, p_x + (across ? p_picture.height : p_picture.width), p_y + (across ? p_picture.width : p_picture.height)};
-	const bool opaque = p_picture.opaque && p_opacity == 255;
-	const bool ownBlend = p_opacity == 255 && p_picture.runs;
-	if (p_quarterTurns % 4 != 0 && !(ownBlend && p_picture.turnable)) {
+	if (p_quarterTurns % 4 != 0 && !(p_picture.runs && p_picture.turnable)) {
 		return;
 	}
-	beforeDraw(area, opaque);
-	if (ownBlend) {
-		blendOver(frameBits(), {p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns,
-				intersection(area, clip_));
-		return;
-	}
-	compose(frame(), opaque, p_picture.image, opacityMask(p_opacity), -p_x, -p_y, area);
+	beforeDraw(area, p_picture.opaque && p_opacity == 255);
+	blendOver(frameBits(), {p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns,
+			intersection(area, clip_), p_opacity);
 }
 
 void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
 		Color4B p_tint) {
-	if (!target_ || p_tint.a == 0 || p_local.size.width <= 0 || p_local.size.height <= 0 || p_source.size.width <= 0 ||
+	if (!surface_ || p_tint.a == 0 || p_local.size.width <= 0 || p_local.size.height <= 0 || p_source.size.width <= 0 ||
 			p_source.size.height <= 0) {
 		return;
 	}
@@ -480,12 +460,8 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		const bool opaque = picture->opaque && p_tint.a == 255;
 		if (sw > 0 && sh > 0) {
 			beforeDraw(area, opaque);
-			if (p_tint.a == 255 && picture->runs) {
-				blendOver(frameBits(), {picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0,
-						intersection(area, clip_));
-			} else {
-				compose(frame(), opaque, picture->image, opacityMask(p_tint.a), sx - x, sy - y, area);
-			}
+			blendOver(frameBits(), {picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0,
+					intersection(area, clip_), p_tint.a);
 		}
 		return;
 	}
@@ -535,7 +511,7 @@ bool PixmanRenderContext::drawTurnedCopy(Texture &p_texture, const Rect &p_sourc
 }
 
 void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
-	if (!target_ || p_quadCount <= 0 || p_texture.getWidth() <= 0 || p_texture.getHeight() <= 0) {
+	if (!surface_ || p_quadCount <= 0 || p_texture.getWidth() <= 0 || p_texture.getHeight() <= 0) {
 		return;
 	}
 	++drawCalls_;
@@ -626,18 +602,12 @@ void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
 	if (box.x0 >= box.x1 || box.y0 >= box.y1 || (p_premultiplied >> 24) == 0) {
 		return;
 	}
-	const bool opaque = (p_premultiplied >> 24) == 0xFF;
-	beforeDraw(p_area, opaque);
-	solidPixel_ = p_premultiplied;
-	if (opaque) {
-		backend::fillBox(frameBits(), box, solidPixel_);
-		return;
-	}
-	compose(frame(), false, solid_, nullptr, 0, 0, box);
+	beforeDraw(p_area, (p_premultiplied >> 24) == 0xFF);
+	backend::fillBox(frameBits(), box, p_premultiplied);
 }
 
 void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) {
-	if (!target_ || p_color.a == 0) {
+	if (!surface_ || p_color.a == 0) {
 		return;
 	}
 	const Vec2 a = p_world.apply(p_local.origin);
@@ -667,17 +637,16 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 		return;
 	}
 	++drawCalls_;
-	pixman_image_t *mask = coverage(corners, area, 255);
+	const uint8_t *mask = coverage(corners, area, 255);
 	if (!mask) {
 		return;
 	}
 	beforeDraw(area, false);
-	solidPixel_ = premultiplied(p_color);
-	compose(frame(), false, solid_, mask, 0, 0, area);
+	fillCovered(frameBits(), area, premultiplied(p_color), mask, coverageStride());
 }
 
 void PixmanRenderContext::fillView(Color4B p_color) {
-	if (!target_ || p_color.a == 0) {
+	if (!surface_ || p_color.a == 0) {
 		return;
 	}
 	++drawCalls_;

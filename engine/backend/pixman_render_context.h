@@ -15,7 +15,10 @@
 
 #include "engine/render_context.h"
 #include "pixman_picture_cache.h"
+#include "software_blit.h"
 #include "sdl_types.h"
+
+#include <pixman.h>
 
 #include <array>
 
@@ -34,7 +37,7 @@ public:
 	bool setTarget(SDL_Surface *p_surface);
 	SDL_Surface *target() const { return surface_; }
 	bool drawsInto(const SDL_Surface *p_surface) const {
-		return surface_ == p_surface && target_ && p_surface->pixels == pixman_image_get_data(target_) && p_surface->w == width_ &&
+		return surface_ == p_surface && p_surface && p_surface->pixels == framePixels_ && p_surface->w == width_ &&
 				p_surface->h == height_;
 	}
 
@@ -62,9 +65,7 @@ private:
 	using Box = PixelBox;
 	// A picture drawn into: the frame (within its clip) or a copy being made (all of it).
 	struct Canvas {
-		pixman_image_t *image;
-		int width;
-		int height;
+		BlitTarget bits;
 		Box clip;
 	};
 	using Picture = PictureCache::Picture;
@@ -104,28 +105,23 @@ private:
 	// turns clockwise (only a turnable picture, at full opacity).
 	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0);
 	void fillBox(Box p_area, uint32_t p_premultiplied);
-	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area.
-	pixman_image_t *coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity);
-	pixman_image_t *opacityMask(uint8_t p_opacity);
-	void compose(const Canvas &p_into, bool p_opaque, pixman_image_t *p_source, pixman_image_t *p_mask, int p_sourceDx,
-			int p_sourceDy, Box p_area);
+	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area, at
+	// p_opacity: the coverage of p_area's first pixel, its rows coverageStride() apart.
+	const uint8_t *coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity);
+	ptrdiff_t coverageStride() const;
 	// Settles the frame's clear where a draw over p_area (opaque all over, or not) reaches.
 	void beforeDraw(Box p_area, bool p_opaque);
 	void fillClear(Box p_box);
-	Canvas frame() const { return {target_, width_, height_, clip_}; }
+	Canvas frame() const { return {frameBits(), clip_}; }
 	BlitTarget frameBits() const;
 
 	PictureCache pictures_;
 	SDL_Surface *surface_ = nullptr;
-	pixman_image_t *target_ = nullptr;
+	void *framePixels_ = nullptr;
+	// pixman rasterises the antialiased edges of turned draws into it.
 	pixman_image_t *coverage_ = nullptr;
 	int coverageWidth_ = 0;
 	int coverageHeight_ = 0;
-	// 1 × 1 repeating pictures that pixman treats as solid: a fill's colour, a draw's opacity.
-	uint32_t solidPixel_ = 0;
-	uint32_t opacityPixel_ = 0;
-	pixman_image_t *solid_ = nullptr;
-	pixman_image_t *opacity_ = nullptr;
 	int width_ = 0;
 	int height_ = 0;
 	// Screen pixels, y down: what draws may reach (the whole frame without a clip).

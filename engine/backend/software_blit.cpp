@@ -5,27 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "pixel_arithmetic.h"
 
 namespace engine::backend {
 namespace {
 
-// One premultiplied pixel over another, as pixman rounds: d × (255 − sa) / 255 to nearest,
-// plus s, saturated.
-uint32_t overPixel(uint32_t p_source, uint32_t p_under) {
-	const uint32_t keep = 255 - (p_source >> 24);
-	uint32_t out = 0;
-	for (int shift = 0; shift < 32; shift += 8) {
-		const uint32_t t = ((p_under >> shift) & 0xFF) * keep + 0x80;
-		const uint32_t sum = ((p_source >> shift) & 0xFF) + ((t + (t >> 8)) >> 8);
-		out |= std::min<uint32_t>(sum, 255) << shift;
-	}
-	return out;
-}
+using namespace pixels;
 
 enum class Read { Forward, Backward, Strided };
 
@@ -41,20 +26,19 @@ uint32_t sourceAt(const uint32_t *p_from, ptrdiff_t p_stride, int p_index) {
 	}
 }
 
-#if defined(__SSE2__)
-// Four pixels at once, with the same arithmetic as pixman's SSE2 path (and so the same result).
-inline __m128i over4(__m128i p_source, __m128i p_under) {
-	const __m128i zero = _mm_setzero_si128();
-	const __m128i half = _mm_set1_epi16(0x80), by257 = _mm_set1_epi16(0x101), full = _mm_set1_epi16(0xFF);
-	const __m128i sourceLow = _mm_unpacklo_epi8(p_source, zero), sourceHigh = _mm_unpackhi_epi8(p_source, zero);
-	const __m128i keepLow = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceLow, 0xFF), 0xFF), full);
-	const __m128i keepHigh = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceHigh, 0xFF), 0xFF), full);
-	__m128i low = _mm_unpacklo_epi8(p_under, zero), high = _mm_unpackhi_epi8(p_under, zero);
-	low = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(low, keepLow), half), by257);
-	high = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(high, keepHigh), half), by257);
-	return _mm_adds_epu8(p_source, _mm_packus_epi16(low, high));
+// One destination pixel: the source at p_opacity (255 draws it as it is) over it.
+inline void blendPixel(uint32_t p_source, uint32_t &r_to, uint32_t p_opacity) {
+	if (p_opacity != 255 && p_source != 0) {
+		p_source = scaled(p_source, p_opacity);
+	}
+	if (p_source >> 24 == 0xFF) {
+		r_to = p_source;
+	} else if (p_source != 0) {
+		r_to = over(p_source, r_to);
+	}
 }
 
+#if defined(__SSE2__)
 template <Read kRead>
 inline __m128i sources4(const uint32_t *p_from, ptrdiff_t p_stride, int p_index) {
 	if constexpr (kRead == Read::Forward) {
@@ -68,60 +52,43 @@ inline __m128i sources4(const uint32_t *p_from, ptrdiff_t p_stride, int p_index)
 	}
 }
 
-// Blends four pixels from p_index on; what shows nothing is skipped, what is opaque copied.
-template <Read kRead>
-inline void blend4(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_index) {
-	const __m128i source = sources4<kRead>(p_from, p_stride, p_index);
-	if (_mm_movemask_epi8(_mm_cmpeq_epi8(source, _mm_setzero_si128())) == 0xFFFF) {
+// Four source pixels onto p_to; what shows nothing is skipped, what is opaque copied.
+inline void blend4(__m128i p_source, uint32_t *p_to) {
+	if (allClear4(p_source)) {
 		return;
 	}
-	auto *to = reinterpret_cast<__m128i *>(p_to + p_index);
-	if ((_mm_movemask_epi8(_mm_cmpeq_epi8(source, _mm_set1_epi32(-1))) & 0x8888) == 0x8888) {
-		_mm_storeu_si128(to, source);
+	auto *to = reinterpret_cast<__m128i *>(p_to);
+	if (allOpaque4(p_source)) {
+		_mm_storeu_si128(to, p_source);
 	} else {
-		_mm_storeu_si128(to, over4(source, _mm_loadu_si128(to)));
+		_mm_storeu_si128(to, over4(p_source, _mm_loadu_si128(to)));
 	}
 }
 #endif
 
 // Blends destination pixels [p_index, p_count) from p_to on, pixel i's source being
-// sourceAt(i): four at a time, and the last few one by one.
+// sourceAt(i) at p_opacity: four at a time, and the last few one by one.
 template <Read kRead>
-inline void blendRest(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_index, int p_count) {
+inline void blendRest(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_index, int p_count, uint32_t p_opacity) {
 	int i = p_index;
 #if defined(__SSE2__)
-	for (; i + 4 <= p_count; i += 4) {
-		blend4<kRead>(p_from, p_stride, p_to, i);
+	if (p_opacity == 255) {
+		for (; i + 4 <= p_count; i += 4) {
+			blend4(sources4<kRead>(p_from, p_stride, i), p_to + i);
+		}
+	} else {
+		const __m128i opacity = _mm_set1_epi16(short(p_opacity));
+		for (; i + 4 <= p_count; i += 4) {
+			blend4(scaled4(sources4<kRead>(p_from, p_stride, i), opacity), p_to + i);
+		}
 	}
 #endif
 	for (; i < p_count; ++i) {
-		const uint32_t source = sourceAt<kRead>(p_from, p_stride, i);
-		if (source >> 24 == 0xFF) {
-			p_to[i] = source;
-		} else if (source != 0) {
-			p_to[i] = overPixel(source, p_to[i]);
-		}
+		blendPixel(sourceAt<kRead>(p_from, p_stride, i), p_to[i], p_opacity);
 	}
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Eight pixels at once where the processor has AVX2 (nearly every desktop of the last ten
-// years): a menu's rain blends a hundred thousand pixels a frame.
-#define ZEST_WIDE_BLEND 1
-#define ZEST_AVX2 __attribute__((target("avx2")))
-
-ZEST_AVX2 inline __m256i over8(__m256i p_source, __m256i p_under) {
-	const __m256i zero = _mm256_setzero_si256();
-	const __m256i half = _mm256_set1_epi16(0x80), by257 = _mm256_set1_epi16(0x101), full = _mm256_set1_epi16(0xFF);
-	const __m256i sourceLow = _mm256_unpacklo_epi8(p_source, zero), sourceHigh = _mm256_unpackhi_epi8(p_source, zero);
-	const __m256i keepLow = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sourceLow, 0xFF), 0xFF), full);
-	const __m256i keepHigh = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sourceHigh, 0xFF), 0xFF), full);
-	__m256i low = _mm256_unpacklo_epi8(p_under, zero), high = _mm256_unpackhi_epi8(p_under, zero);
-	low = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(low, keepLow), half), by257);
-	high = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(high, keepHigh), half), by257);
-	return _mm256_adds_epu8(p_source, _mm256_packus_epi16(low, high));
-}
-
+#if defined(ZEST_WIDE_PIXELS)
 template <Read kRead>
 ZEST_AVX2 inline __m256i sources8(const uint32_t *p_from, ptrdiff_t p_stride, int p_index) {
 	if constexpr (kRead == Read::Forward) {
@@ -138,11 +105,11 @@ ZEST_AVX2 inline __m256i sources8(const uint32_t *p_from, ptrdiff_t p_stride, in
 
 // Eight source pixels onto p_to; what shows nothing is skipped, what is opaque copied.
 ZEST_AVX2 inline void blend8(__m256i p_source, uint32_t *p_to) {
-	if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(p_source, _mm256_setzero_si256())) == -1) {
+	if (allClear8(p_source)) {
 		return;
 	}
 	auto *to = reinterpret_cast<__m256i *>(p_to);
-	if ((uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p_source, _mm256_set1_epi32(-1)))) & 0x88888888u) == 0x88888888u) {
+	if (allOpaque8(p_source)) {
 		_mm256_storeu_si256(to, p_source);
 	} else {
 		_mm256_storeu_si256(to, over8(p_source, _mm256_loadu_si256(to)));
@@ -150,18 +117,20 @@ ZEST_AVX2 inline void blend8(__m256i p_source, uint32_t *p_to) {
 }
 
 template <Read kRead>
-ZEST_AVX2 void blendRowWide(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
+ZEST_AVX2 void blendRowWide(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count, uint32_t p_opacity) {
 	int i = 0;
-	for (; i + 8 <= p_count; i += 8) {
-		blend8(sources8<kRead>(p_from, p_stride, i), p_to + i);
+	if (p_opacity == 255) {
+		for (; i + 8 <= p_count; i += 8) {
+			blend8(sources8<kRead>(p_from, p_stride, i), p_to + i);
+		}
+	} else {
+		const __m256i opacity = _mm256_set1_epi16(short(p_opacity));
+		for (; i + 8 <= p_count; i += 8) {
+			blend8(scaled8(sources8<kRead>(p_from, p_stride, i), opacity), p_to + i);
+		}
 	}
-	blendRest<kRead>(p_from, p_stride, p_to, i, p_count);
+	blendRest<kRead>(p_from, p_stride, p_to, i, p_count, p_opacity);
 }
-
-const bool wideBlend = [] {
-	__builtin_cpu_init();
-	return __builtin_cpu_supports("avx2") != 0;
-}();
 
 ZEST_AVX2 void fillRowWide(uint32_t *p_to, int p_count, uint32_t p_pixel) {
 	const __m256i pixels = _mm256_set1_epi32(int(p_pixel));
@@ -171,11 +140,21 @@ ZEST_AVX2 void fillRowWide(uint32_t *p_to, int p_count, uint32_t p_pixel) {
 	}
 	std::fill(p_to + i, p_to + p_count, p_pixel);
 }
+
+ZEST_AVX2 int blendFillWide(uint32_t *p_to, int p_count, uint32_t p_pixel) {
+	const __m256i pixel = _mm256_set1_epi32(int(p_pixel));
+	int i = 0;
+	for (; i + 8 <= p_count; i += 8) {
+		auto *to = reinterpret_cast<__m256i *>(p_to + i);
+		_mm256_storeu_si256(to, over8(pixel, _mm256_loadu_si256(to)));
+	}
+	return i;
+}
 #endif
 
 void fillRow(uint32_t *p_to, int p_count, uint32_t p_pixel) {
-#if defined(ZEST_WIDE_BLEND)
-	if (wideBlend) {
+#if defined(ZEST_WIDE_PIXELS)
+	if (kWidePixels) {
 		fillRowWide(p_to, p_count, p_pixel);
 		return;
 	}
@@ -190,16 +169,36 @@ void fillRow(uint32_t *p_to, int p_count, uint32_t p_pixel) {
 	std::fill(p_to + i, p_to + p_count, p_pixel);
 }
 
-// Blends p_count destination pixels from p_to on; pixel i's source is sourceAt(i).
+// A translucent pixel over p_count pixels.
+void blendFillRow(uint32_t *p_to, int p_count, uint32_t p_pixel) {
+	int i = 0;
+#if defined(ZEST_WIDE_PIXELS)
+	if (kWidePixels) {
+		i = blendFillWide(p_to, p_count, p_pixel);
+	}
+#endif
+#if defined(__SSE2__)
+	const __m128i pixel = _mm_set1_epi32(int(p_pixel));
+	for (; i + 4 <= p_count; i += 4) {
+		auto *to = reinterpret_cast<__m128i *>(p_to + i);
+		_mm_storeu_si128(to, over4(pixel, _mm_loadu_si128(to)));
+	}
+#endif
+	for (; i < p_count; ++i) {
+		p_to[i] = over(p_pixel, p_to[i]);
+	}
+}
+
+// Blends p_count destination pixels from p_to on; pixel i's source is sourceAt(i) at p_opacity.
 template <Read kRead>
-void blendSpan(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count) {
-#if defined(ZEST_WIDE_BLEND)
-	if (wideBlend) {
-		blendRowWide<kRead>(p_from, p_stride, p_to, p_count);
+void blendSpan(const uint32_t *p_from, ptrdiff_t p_stride, uint32_t *p_to, int p_count, uint32_t p_opacity) {
+#if defined(ZEST_WIDE_PIXELS)
+	if (kWidePixels) {
+		blendRowWide<kRead>(p_from, p_stride, p_to, p_count, p_opacity);
 		return;
 	}
 #endif
-	blendRest<kRead>(p_from, p_stride, p_to, 0, p_count);
+	blendRest<kRead>(p_from, p_stride, p_to, 0, p_count, p_opacity);
 }
 
 // Row j of a picture turned by p_turns quarter turns: turned pixel i is from[i * stride]
@@ -217,7 +216,7 @@ TurnedRow turnedRow(const BlitSource &p_source, int p_turns, int p_j) {
 	const PixelRun *rows = p_source.runs, *columns = p_source.runs + h;
 	switch (p_turns) {
 		case 0:
-			return {p_source.pixels + ptrdiff_t(p_j) * w, 1, rows[p_j].first, rows[p_j].end};
+			return {p_source.pixels + ptrdiff_t(p_j) * w, 1, rows ? rows[p_j].first : 0, rows ? rows[p_j].end : w};
 		case 1:
 			return {p_source.pixels + ptrdiff_t(h - 1) * w + p_j, -ptrdiff_t(w), h - columns[p_j].end, h - columns[p_j].first};
 		case 2:
@@ -327,12 +326,33 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_c
 
 void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel) {
 	const int x0 = std::max(p_box.x0, 0), x1 = std::min(p_box.x1, p_into.width);
-	for (int y = std::max(p_box.y0, 0); y < std::min(p_box.y1, p_into.height) && x0 < x1; ++y) {
-		fillRow(p_into.pixels + ptrdiff_t(y) * p_into.stride + x0, x1 - x0, p_pixel);
+	const bool opaque = p_pixel >> 24 == 0xFF;
+	for (int y = std::max(p_box.y0, 0); y < std::min(p_box.y1, p_into.height) && x0 < x1 && p_pixel != 0; ++y) {
+		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride + x0;
+		if (opaque) {
+			fillRow(row, x1 - x0, p_pixel);
+		} else {
+			blendFillRow(row, x1 - x0, p_pixel);
+		}
 	}
 }
 
-void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip) {
+void fillCovered(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_coverageStride) {
+	for (int y = p_box.y0; y < p_box.y1; ++y) {
+		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
+		const uint8_t *coverage = p_coverage + ptrdiff_t(y - p_box.y0) * p_coverageStride - p_box.x0;
+		for (int x = p_box.x0; x < p_box.x1; ++x) {
+			blendPixel(p_pixel, row[x], coverage[x]);
+		}
+	}
+}
+
+void blendRow(uint32_t *p_to, const uint32_t *p_from, int p_count, uint8_t p_opacity) {
+	blendSpan<Read::Forward>(p_from, 0, p_to, p_count, p_opacity);
+}
+
+void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip,
+		uint8_t p_opacity) {
 	const int w = p_source.width, h = p_source.height;
 	const int turns = p_quarterTurns & 3;
 	const int turnedWidth = turns % 2 ? h : w, turnedHeight = turns % 2 ? w : h;
@@ -341,7 +361,7 @@ void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, in
 	const int i1 = std::min({turnedWidth, p_clip.x1 - p_x, p_into.width - p_x});
 	const int j0 = std::max({0, p_clip.y0 - p_y, -p_y});
 	const int j1 = std::min({turnedHeight, p_clip.y1 - p_y, p_into.height - p_y});
-	if (!p_source.pixels || !p_source.runs || i0 >= i1 || j0 >= j1) {
+	if (!p_source.pixels || (!p_source.runs && turns != 0) || i0 >= i1 || j0 >= j1) {
 		return;
 	}
 	auto rowOf = [&](int p_j) {
@@ -365,27 +385,28 @@ void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, in
 			end = std::min(i1, first + whole(end - first));
 			first = std::max(i0, end - whole(end - first));
 			if (row.stride == -1) {
-				blendSpan<Read::Backward>(row.from - first, 0, to + first, end - first);
+				blendSpan<Read::Backward>(row.from - first, 0, to + first, end - first, p_opacity);
 			} else {
-				blendSpan<Read::Strided>(row.from + first * row.stride, row.stride, to + first, end - first);
+				blendSpan<Read::Strided>(row.from + first * row.stride, row.stride, to + first, end - first, p_opacity);
 			}
 			continue;
 		}
 		// Upright: the opaque run is a plain copy.
-		const PixelRun &run = p_source.runs[j];
+		const PixelRun run = p_source.runs ? p_source.runs[j] : PixelRun{};
 		const int opaqueFirst = std::clamp(int(run.opaqueFirst), first, end);
 		const int opaqueEnd = std::clamp(int(run.opaqueEnd), opaqueFirst, end);
-		if (opaqueFirst == opaqueEnd) {
+		// A faded picture has no opaque run.
+		if (opaqueFirst == opaqueEnd || p_opacity != 255) {
 			end = std::min(i1, first + whole(end - first));
 			first = std::max(i0, end - whole(end - first));
-			blendSpan<Read::Forward>(row.from + first, 0, to + first, end - first);
+			blendSpan<Read::Forward>(row.from + first, 0, to + first, end - first, p_opacity);
 			continue;
 		}
 		first = std::max(i0, opaqueFirst - whole(opaqueFirst - first));
 		end = std::min(i1, opaqueEnd + whole(end - opaqueEnd));
-		blendSpan<Read::Forward>(row.from + first, 0, to + first, opaqueFirst - first);
+		blendSpan<Read::Forward>(row.from + first, 0, to + first, opaqueFirst - first, 255);
 		std::memcpy(to + opaqueFirst, row.from + opaqueFirst, size_t(opaqueEnd - opaqueFirst) * sizeof(uint32_t));
-		blendSpan<Read::Forward>(row.from + opaqueEnd, 0, to + opaqueEnd, end - opaqueEnd);
+		blendSpan<Read::Forward>(row.from + opaqueEnd, 0, to + opaqueEnd, end - opaqueEnd, 255);
 	}
 }
 

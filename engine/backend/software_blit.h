@@ -4,9 +4,11 @@
 // (each row's visible extent and the opaque run through its middle, found once for a cached
 // picture) let a row skip what shows nothing and copy what hides the frame. A copy can also
 // be read in quarter turns, so that one copy serves four turns of a particle. The pixels
-// written are exactly those of pixman's OVER. Opaque fills are here too. Backend only; stateless.
+// written are exactly those of pixman's OVER, at any opacity. Fills are here too. Backend only;
+// stateless.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine::backend {
@@ -35,6 +37,7 @@ struct BlitTarget {
 };
 
 // A premultiplied picture (rows packed) and its runs: p_height rows, then p_width columns.
+// Without runs, a picture is drawn upright only, every row whole.
 struct BlitSource {
 	const uint32_t *pixels;
 	int width;
@@ -49,14 +52,24 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_c
 // The same for a picture known to be opaque everywhere, without reading it.
 PixelRun *opaqueRuns(int p_width, int p_height);
 
-// Fills p_box (inside the frame) with one pixel: eight at a time where the processor has AVX2.
-// pixman fills 32-bit pixels one by one, and a gradient's rows across a wide frame, or a
-// margin beside the stage, are fills.
+// Fills p_box (within the frame) with one premultiplied pixel, OVER what is there when it is
+// translucent: eight pixels at a time where the processor has AVX2. pixman fills 32-bit
+// pixels one by one, and a gradient's rows across a wide frame, a margin beside the stage or
+// a fade's black over the whole frame are fills.
 void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel);
 
-// Composites p_source OVER p_into, turned by p_quarterTurns quarter turns clockwise on screen
-// (rows run down; an odd number needs the columns' runs), with the turned picture's top-left
-// pixel at (p_x, p_y); only pixels inside p_clip and the frame are written.
-void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip);
+// Fills p_box (within the frame) with p_pixel under a coverage mask (the coverage of pixel
+// (box.x0, box.y0), rows p_coverageStride bytes apart), as pixman's OVER through an a8 mask.
+void fillCovered(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_coverageStride);
+
+// p_count pixels of p_from at p_opacity OVER as many of p_to.
+void blendRow(uint32_t *p_to, const uint32_t *p_from, int p_count, uint8_t p_opacity);
+
+// Composites p_source at p_opacity OVER p_into (pixman's OVER through a solid opacity),
+// turned by p_quarterTurns quarter turns clockwise on screen (rows run down; an odd number
+// needs the columns' runs), with the turned picture's top-left pixel at (p_x, p_y); only
+// pixels inside p_clip and the frame are written.
+void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, PixelBox p_clip,
+		uint8_t p_opacity = 255);
 
 } // namespace engine::backend

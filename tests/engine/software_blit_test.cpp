@@ -79,7 +79,10 @@ TEST(SoftwareBlitTest, BlendsAsPixmanDoesAtEveryTurnAndClip) {
 		const std::vector<uint32_t> picture = makePicture(c.width, c.height, random, c.blank);
 		PixelRun *runs = findRuns(picture.data(), c.width, c.height, true);
 		ASSERT_NE(runs, nullptr);
-		for (int turns = 0; turns < 4; ++turns) {
+		for (int faded = 0; faded < 8; ++faded) {
+			// Every turn drawn as it is, and again at an opacity.
+			const int turns = faded % 4;
+			uint32_t opacity = faded < 4 ? 255 : 97;
 			std::vector<uint32_t> ours(size_t(kFrameWidth) * kFrameHeight);
 			for (uint32_t &pixel : ours) {
 				pixel = 0xFF000000u | (random() & 0xFFFFFF);
@@ -87,7 +90,7 @@ TEST(SoftwareBlitTest, BlendsAsPixmanDoesAtEveryTurnAndClip) {
 			std::vector<uint32_t> expected = ours;
 
 			blendOver({ours.data(), kFrameWidth, kFrameWidth, kFrameHeight}, {picture.data(), c.width, c.height, runs}, c.x, c.y,
-					turns, c.clip);
+					turns, c.clip, uint8_t(opacity));
 
 			std::vector<uint32_t> turnedPicture = turned(picture, c.width, c.height, turns);
 			const int width = turns % 2 ? c.height : c.width, height = turns % 2 ? c.width : c.height;
@@ -95,8 +98,15 @@ TEST(SoftwareBlitTest, BlendsAsPixmanDoesAtEveryTurnAndClip) {
 			pixman_image_t *frame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, expected.data(), kFrameWidth * 4);
 			const int x0 = std::max({c.x, c.clip.x0, 0}), y0 = std::max({c.y, c.clip.y0, 0});
 			const int x1 = std::min({c.x + width, c.clip.x1, kFrameWidth}), y1 = std::min({c.y + height, c.clip.y1, kFrameHeight});
+			pixman_image_t *mask = opacity == 255 ? nullptr : pixman_image_create_bits(PIXMAN_a8, 1, 1, &opacity, 4);
+			if (mask) {
+				pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
+			}
 			if (x0 < x1 && y0 < y1) {
-				pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, frame, x0 - c.x, y0 - c.y, 0, 0, x0, y0, x1 - x0, y1 - y0);
+				pixman_image_composite32(PIXMAN_OP_OVER, source, mask, frame, x0 - c.x, y0 - c.y, 0, 0, x0, y0, x1 - x0, y1 - y0);
+			}
+			if (mask) {
+				pixman_image_unref(mask);
 			}
 			pixman_image_unref(frame);
 			pixman_image_unref(source);
@@ -105,9 +115,33 @@ TEST(SoftwareBlitTest, BlendsAsPixmanDoesAtEveryTurnAndClip) {
 			for (size_t i = 0; i < ours.size(); ++i) {
 				wrong += ours[i] != expected[i];
 			}
-			EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " at " << c.x << "," << c.y << ", " << turns << " quarter turns";
+			EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " at " << c.x << "," << c.y << ", " << turns << " quarter turns, opacity "
+								<< opacity;
 		}
 		std::free(runs);
+	}
+}
+
+TEST(SoftwareBlitTest, TranslucentFillsBlendAsPixmanDoes) {
+	constexpr int kWidth = 37, kHeight = 11;
+	std::mt19937 random(3);
+	for (const uint32_t colour : {0x80402010u, 0x01010000u, 0xFEFE0102u, 0x7F000000u}) {
+		std::vector<uint32_t> ours(size_t(kWidth) * kHeight);
+		for (uint32_t &pixel : ours) {
+			const uint32_t a = random() % 256;
+			pixel = a << 24 | (random() % (a + 1)) << 16 | (random() % (a + 1)) << 8 | random() % (a + 1);
+		}
+		std::vector<uint32_t> expected = ours;
+		const PixelBox box{2, 1, 35, 10};
+		fillBox({ours.data(), kWidth, kWidth, kHeight}, box, colour);
+		uint32_t solidPixel = colour;
+		pixman_image_t *solid = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &solidPixel, 4);
+		pixman_image_set_repeat(solid, PIXMAN_REPEAT_NORMAL);
+		pixman_image_t *frame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, expected.data(), kWidth * 4);
+		pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, frame, 0, 0, 0, 0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+		pixman_image_unref(frame);
+		pixman_image_unref(solid);
+		EXPECT_EQ(ours, expected) << std::hex << colour;
 	}
 }
 

@@ -1,0 +1,124 @@
+// The software renderer resamples its stretched and turned pictures itself; every pixel must
+// come out as pixman's bilinear filter would make it, under any map, through an opacity or a
+// coverage mask, at the picture's edges and wherever the box is cut, or the renderer's
+// pictures would change.
+#include "software_resample.h"
+
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace engine::backend;
+
+// Premultiplied pixels: opaque runs, soft ones, clear ones.
+std::vector<uint32_t> randomPixels(int p_count, std::mt19937 &r_random) {
+	std::vector<uint32_t> made(static_cast<size_t>(p_count));
+	for (uint32_t &pixel : made) {
+		const uint32_t kind = r_random() % 4;
+		const uint32_t a = kind == 0 ? 0 : kind == 1 ? r_random() % 256 : 255;
+		pixel = (a << 24) | (r_random() % (a + 1)) << 16 | (r_random() % (a + 1)) << 8 | r_random() % (a + 1);
+	}
+	return made;
+}
+
+TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
+	constexpr int kFrameWidth = 120, kFrameHeight = 90;
+	std::mt19937 random(5);
+	struct Case {
+		const char *what;
+		int width, height;
+		double scaleX, scaleY, degrees;
+		PixelBox box;
+	};
+	const Case cases[] = {
+			{"grown", 23, 17, 3.7, 2.9, 0, {0, 0, kFrameWidth, kFrameHeight}},
+			{"shrunk", 97, 71, 0.61, 0.43, 0, {5, 3, 100, 80}},
+			{"thinned out tenfold", 150, 120, 0.1, 0.1, 0, {0, 0, kFrameWidth, kFrameHeight}},
+			{"stretched one way", 1, 64, 150, 1.3, 0, {0, 0, kFrameWidth, kFrameHeight}},
+			{"mirrored", 40, 30, -2.2, 1.5, 0, {10, 10, 110, 70}},
+			{"a quarter turn", 50, 20, 1.4, 1.4, 90, {0, 0, kFrameWidth, kFrameHeight}},
+			{"turned", 60, 45, 1.2, 0.9, 33, {0, 0, kFrameWidth, kFrameHeight}},
+			{"turned back", 31, 64, 0.8, 2.1, -71, {20, 30, 60, 75}},
+			{"a box of one pixel", 20, 20, 2, 2, 10, {40, 40, 41, 41}},
+	};
+	for (const Case &c : cases) {
+		const std::vector<uint32_t> picture = randomPixels(c.width * c.height, random);
+		// Frame to picture, about a point near the frame's middle, with an offset of no whole pixels.
+		const double radians = c.degrees * 3.14159265358979 / 180;
+		const double cosine = std::cos(radians), sine = std::sin(radians);
+		pixman_f_transform inverse{};
+		inverse.m[0][0] = cosine / c.scaleX;
+		inverse.m[0][1] = sine / c.scaleX;
+		inverse.m[1][0] = -sine / c.scaleY;
+		inverse.m[1][1] = cosine / c.scaleY;
+		inverse.m[0][2] = c.width / 2.0 - (inverse.m[0][0] * 57.3 + inverse.m[0][1] * 41.7);
+		inverse.m[1][2] = c.height / 2.0 - (inverse.m[1][0] * 57.3 + inverse.m[1][1] * 41.7);
+		inverse.m[2][2] = 1;
+		pixman_transform fixed;
+		ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&fixed, &inverse));
+		ResampleSource source{picture.data(), c.width, c.height, c.width, {}};
+		for (int row = 0; row < 2; ++row) {
+			for (int column = 0; column < 3; ++column) {
+				source.matrix[row][column] = fixed.matrix[row][column];
+			}
+		}
+		std::vector<uint8_t> coverage(size_t(kFrameWidth) * kFrameHeight);
+		for (uint8_t &value : coverage) {
+			value = uint8_t(random() % 3 == 0 ? 255 : random() % 256);
+		}
+		struct Blend {
+			const char *what;
+			bool replace;
+			uint8_t opacity;
+			bool covered;
+		};
+		for (const Blend &blend : {Blend{"in place", true, 255, false}, Blend{"over", false, 255, false},
+					 Blend{"over at an opacity", false, 97, false}, Blend{"over under coverage", false, 255, true}}) {
+			std::vector<uint32_t> ours = randomPixels(kFrameWidth * kFrameHeight, random);
+			std::vector<uint32_t> expected = ours;
+			const PixelBox box = c.box;
+			const uint8_t *covered = coverage.data() + size_t(box.y0) * kFrameWidth + size_t(box.x0);
+			// Drawn in two pieces, as two bands would draw it.
+			const int split = (box.y0 + box.y1) / 2;
+			for (const PixelBox piece : {PixelBox{box.x0, box.y0, box.x1, split}, PixelBox{box.x0, split, box.x1, box.y1}}) {
+				const ResampleBlend how{blend.replace, blend.opacity,
+						blend.covered ? covered + ptrdiff_t(piece.y0 - box.y0) * kFrameWidth : nullptr, kFrameWidth};
+				resample({ours.data(), kFrameWidth, kFrameWidth, kFrameHeight}, source, piece, how);
+			}
+
+			pixman_image_t *image = pixman_image_create_bits(PIXMAN_a8r8g8b8, c.width, c.height, const_cast<uint32_t *>(picture.data()),
+					c.width * 4);
+			pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+			pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+			pixman_image_set_transform(image, &fixed);
+			uint32_t opacityPixel = blend.opacity;
+			pixman_image_t *mask = nullptr;
+			if (blend.covered) {
+				mask = pixman_image_create_bits(PIXMAN_a8, kFrameWidth, kFrameHeight, reinterpret_cast<uint32_t *>(coverage.data()), kFrameWidth);
+			} else if (blend.opacity != 255) {
+				mask = pixman_image_create_bits(PIXMAN_a8, 1, 1, &opacityPixel, 4);
+				pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
+			}
+			pixman_image_t *frame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, expected.data(), kFrameWidth * 4);
+			pixman_image_composite32(blend.replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, image, mask, frame, box.x0, box.y0, box.x0, box.y0,
+					box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+			for (pixman_image_t *made : {image, mask, frame}) {
+				if (made) {
+					pixman_image_unref(made);
+				}
+			}
+			int wrong = 0;
+			for (size_t i = 0; i < ours.size(); ++i) {
+				wrong += ours[i] != expected[i];
+			}
+			EXPECT_EQ(wrong, 0) << c.what << ", " << blend.what;
+		}
+	}
+}
+
+} // namespace
