@@ -33,7 +33,7 @@ int64_t tapAt(const int32_t p_row[3], int p_x, int p_y) {
 }
 
 int whole(int64_t p_fixed) { return int(p_fixed >> 16); }
-int weight(int64_t p_fixed) { return int(p_fixed >> (16 - kWeightBits)) & (kWeightOne - 1); }
+int weight(int32_t p_fixed) { return int(p_fixed >> (16 - kWeightBits)) & (kWeightOne - 1); }
 
 // One channel of the four pixels around a point; the sum of weights is 2^14.
 uint32_t interpolated(uint32_t p_topLeft, uint32_t p_topRight, uint32_t p_bottomLeft, uint32_t p_bottomRight, int p_wx, int p_wy) {
@@ -99,45 +99,125 @@ void filterDown(const ResampleSource &p_source, int p_a, int p_b, int p_wy, int 
 	}
 }
 
+// The pixel between two filtered columns (four 16-bit channels each) at horizontal weight p_wx.
+inline uint32_t acrossOne(const uint16_t *p_pair, uint32_t p_wx) {
+	uint32_t out = 0;
+	for (int channel = 0; channel < 4; ++channel) {
+		out |= ((p_pair[channel] * (kWeightOne - p_wx) + p_pair[4 + channel] * p_wx) >> (2 * kWeightBits)) << (8 * channel);
+	}
+	return out;
+}
+
+#if defined(ZEST_WIDE_PIXELS)
+// Two pixels between their filtered columns (p_low's in the low lane, p_high's in the high
+// one), weighted across by the lanes p_lanes picks of p_weights: four 32-bit channels each.
+ZEST_AVX2 inline __m256i pairAcross(const uint16_t *p_low, const uint16_t *p_high, __m256i p_weights, __m256i p_lanes) {
+	const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_low))),
+			_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_high)), 1);
+	const __m256i interleaved = _mm256_unpacklo_epi16(pairs, _mm256_unpackhi_epi64(pairs, pairs));
+	return _mm256_srai_epi32(_mm256_madd_epi16(interleaved, _mm256_permutevar8x32_epi32(p_weights, p_lanes)), 2 * kWeightBits);
+}
+
+// Eight pixels of an upright row from their first tap p_x (16.16) on, p_step apart.
+ZEST_AVX2 inline __m256i across8(int32_t p_x, int32_t p_step, int p_first, int p_last) {
+	const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(p_x), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+			_mm256_set1_epi32(p_step)));
+	const __m256i column = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(-1)), _mm256_set1_epi32(p_last));
+	alignas(32) int32_t at[8];
+	_mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_slli_epi32(_mm256_sub_epi32(column, _mm256_set1_epi32(p_first)), 2));
+	const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 16 - kWeightBits), _mm256_set1_epi32(kWeightOne - 1));
+	const __m256i weights = _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), wx));
+	const __m256i sum0 = pairAcross(t_column + at[0], t_column + at[1], weights, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+	const __m256i sum1 = pairAcross(t_column + at[2], t_column + at[3], weights, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+	const __m256i sum2 = pairAcross(t_column + at[4], t_column + at[5], weights, _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5));
+	const __m256i sum3 = pairAcross(t_column + at[6], t_column + at[7], weights, _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7));
+	// Lanes hold pixels 0 2 4 6 and 1 3 5 7 once packed.
+	const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(sum0, sum1), _mm256_packs_epi32(sum2, sum3));
+	return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+ZEST_AVX2 int acrossWide(int32_t p_x, int32_t p_step, int p_first, int p_last, int p_count, uint32_t *r_out) {
+	int i = 0;
+	for (; i + 8 <= p_count; i += 8) {
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(r_out + i), across8(p_x + i * p_step, p_step, p_first, p_last));
+	}
+	return i;
+}
+#endif
+
 // p_count pixels of a row of an upright picture into r_out: the row's first tap at p_x
 // (16.16), p_step further for each pixel; the rows are filtered down already, from column
 // p_first on. Columns are held to [-1, width - 1], which the filtered row covers.
-void across(const ResampleSource &p_source, int64_t p_x, int32_t p_step, int p_first, int p_count, uint32_t *r_out) {
+void across(const ResampleSource &p_source, int32_t p_x, int32_t p_step, int p_first, int p_count, uint32_t *r_out) {
 	const int last = p_source.width - 1;
-	auto column = [&](int64_t p_at) { return t_column + 4 * (std::clamp(whole(p_at), -1, last) - p_first); };
+	auto column = [&](int32_t p_at) { return t_column + 4 * (std::clamp(p_at >> 16, -1, last) - p_first); };
 	int i = 0;
+#if defined(ZEST_WIDE_PIXELS)
+	if (kWidePixels) {
+		i = acrossWide(p_x, p_step, p_first, last, p_count, r_out);
+	}
+#endif
 #if defined(__SSE2__)
 	for (; i + 4 <= p_count; i += 4) {
 		__m128i sums[4];
 		for (int k = 0; k < 4; ++k) {
-			const int64_t at = p_x + int64_t(i + k) * p_step;
+			const int32_t at = p_x + (i + k) * p_step;
 			sums[k] = across(_mm_loadu_si128(reinterpret_cast<const __m128i *>(column(at))), weight(at));
 		}
 		_mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), packed4(sums[0], sums[1], sums[2], sums[3]));
 	}
 #endif
 	for (; i < p_count; ++i) {
-		const int64_t at = p_x + int64_t(i) * p_step;
-		const uint16_t *pair = column(at);
-		const uint32_t wx = uint32_t(weight(at));
-		uint32_t out = 0;
-		for (int channel = 0; channel < 4; ++channel) {
-			out |= ((pair[channel] * (kWeightOne - wx) + pair[4 + channel] * wx) >> (2 * kWeightBits)) << (8 * channel);
-		}
-		r_out[i] = out;
+		const int32_t at = p_x + i * p_step;
+		r_out[i] = acrossOne(column(at), uint32_t(weight(at)));
 	}
 }
 
+#if defined(__SSE2__)
+// The pixel between a tap's four pixels (the top pair's two, then the bottom pair's, each
+// pair's left one in the low half), filtered down at p_wy, then across at p_wx.
+inline __m128i between(__m128i p_top, __m128i p_bottom, int p_wx, int p_wy) {
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i down = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p_top, zero), _mm_set1_epi16(short(kWeightOne - p_wy))),
+			_mm_mullo_epi16(_mm_unpacklo_epi8(p_bottom, zero), _mm_set1_epi16(short(p_wy))));
+	return across(down, p_wx);
+}
+#endif
+
 // p_count pixels along any direction: the first one's taps at (p_x, p_y), p_dx and p_dy
-// further for each pixel.
-void along(const ResampleSource &p_source, int64_t p_x, int64_t p_y, int32_t p_dx, int32_t p_dy, int p_count, uint32_t *r_out) {
+// further for each pixel. Taps beyond the picture's edges read its edge.
+void along(const ResampleSource &p_source, int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy, int p_count, uint32_t *r_out) {
 	const int w = p_source.width, h = p_source.height;
-	for (int i = 0; i < p_count; ++i) {
-		const int64_t x = p_x + int64_t(i) * p_dx, y = p_y + int64_t(i) * p_dy;
-		const int column = whole(x), row = whole(y);
+	const uint32_t *pixels = p_source.pixels;
+	const ptrdiff_t stride = p_source.stride;
+	int i = 0;
+#if defined(__SSE2__)
+	auto sum = [&](int32_t p_atX, int32_t p_atY) {
+		const int column = p_atX >> 16, row = p_atY >> 16;
+		if (column >= 0 && column < w - 1 && row >= 0 && row < h - 1) {
+			const uint32_t *top = pixels + ptrdiff_t(row) * stride + column;
+			return between(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(top)),
+					_mm_loadl_epi64(reinterpret_cast<const __m128i *>(top + stride)), weight(p_atX), weight(p_atY));
+		}
 		const int x0 = std::clamp(column, 0, w - 1), x1 = std::clamp(column + 1, 0, w - 1);
-		const uint32_t *top = p_source.pixels + ptrdiff_t(std::clamp(row, 0, h - 1)) * p_source.stride;
-		const uint32_t *bottom = p_source.pixels + ptrdiff_t(std::clamp(row + 1, 0, h - 1)) * p_source.stride;
+		const uint32_t *top = pixels + ptrdiff_t(std::clamp(row, 0, h - 1)) * stride;
+		const uint32_t *bottom = pixels + ptrdiff_t(std::clamp(row + 1, 0, h - 1)) * stride;
+		return between(_mm_setr_epi32(int(top[x0]), int(top[x1]), 0, 0), _mm_setr_epi32(int(bottom[x0]), int(bottom[x1]), 0, 0),
+				weight(p_atX), weight(p_atY));
+	};
+	for (; i + 4 <= p_count; i += 4) {
+		const int32_t x = p_x + i * p_dx, y = p_y + i * p_dy;
+		const __m128i a = sum(x, y), b = sum(x + p_dx, y + p_dy), c = sum(x + 2 * p_dx, y + 2 * p_dy);
+		const __m128i d = sum(x + 3 * p_dx, y + 3 * p_dy);
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), packed4(a, b, c, d));
+	}
+#endif
+	for (; i < p_count; ++i) {
+		const int32_t x = p_x + i * p_dx, y = p_y + i * p_dy;
+		const int column = x >> 16, row = y >> 16;
+		const int x0 = std::clamp(column, 0, w - 1), x1 = std::clamp(column + 1, 0, w - 1);
+		const uint32_t *top = pixels + ptrdiff_t(std::clamp(row, 0, h - 1)) * stride;
+		const uint32_t *bottom = pixels + ptrdiff_t(std::clamp(row + 1, 0, h - 1)) * stride;
 		r_out[i] = interpolated(top[x0], top[x1], bottom[x0], bottom[x1], weight(x), weight(y));
 	}
 }
@@ -186,25 +266,53 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 	uint32_t chunk[kChunk];
 	for (int y = p_box.y0; y < p_box.y1; ++y) {
 		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
-		const uint8_t *coverage = p_blend.coverage ? p_blend.coverage + ptrdiff_t(y - p_box.y0) * p_blend.coverageStride : nullptr;
-		const int64_t rowX = tapAt(m[0], p_box.x0, y), rowY = tapAt(m[1], p_box.x0, y);
+		int x0 = p_box.x0, x1 = p_box.x1;
+		const uint8_t *coverage = nullptr;
+		if (p_blend.coverage) {
+			// Only what the coverage shows is resampled: a turned picture's box is half empty.
+			coverage = p_blend.coverage + ptrdiff_t(y - p_box.y0) * p_blend.coverageStride - p_box.x0;
+			while (x0 < x1 && coverage[x0] == 0) {
+				++x0;
+			}
+			while (x1 > x0 && coverage[x1 - 1] == 0) {
+				--x1;
+			}
+			if (x0 == x1) {
+				continue;
+			}
+			coverage += x0;
+		}
+		const int64_t rowX = tapAt(m[0], x0, y), rowY = tapAt(m[1], x0, y);
 		int first = 0;
+		if (upright && p_source.width == 1 && !coverage) {
+			// A strip one pixel wide (a gradient's) gives each row one colour.
+			filterDown(p_source, std::clamp(whole(rowY), 0, p_source.height - 1), std::clamp(whole(rowY) + 1, 0, p_source.height - 1),
+					weight(int32_t(rowY)), -1, 2);
+			const int32_t tap = int32_t(rowX);
+			std::fill(chunk, chunk + std::min(kChunk, x1 - x0), acrossOne(t_column + 4 * (std::clamp(tap >> 16, -1, 0) + 1), uint32_t(weight(tap))));
+			for (int x = x0; x < x1; x += kChunk) {
+				compose(row + x, chunk, std::min(kChunk, x1 - x), p_blend, nullptr);
+			}
+			continue;
+		}
 		if (upright) {
-			const int64_t lastX = rowX + int64_t(p_box.x1 - 1 - p_box.x0) * m[0][0];
+			const int64_t lastX = rowX + int64_t(x1 - 1 - x0) * m[0][0];
 			const int last = p_source.width - 1;
 			first = std::clamp(whole(std::min(rowX, lastX)), -1, last);
 			const int end = std::clamp(whole(std::max(rowX, lastX)), -1, last) + 2;
 			const int sourceRow = whole(rowY);
 			filterDown(p_source, std::clamp(sourceRow, 0, p_source.height - 1), std::clamp(sourceRow + 1, 0, p_source.height - 1),
-					weight(rowY), first, end);
+					weight(int32_t(rowY)), first, end);
 		}
-		for (int x = p_box.x0; x < p_box.x1; x += kChunk) {
-			const int count = std::min(kChunk, p_box.x1 - x);
-			const int64_t offset = x - p_box.x0;
+		for (int x = x0; x < x1; x += kChunk) {
+			const int count = std::min(kChunk, x1 - x);
+			const int64_t offset = x - x0;
+			// Within the box the taps lie within a pixel or two of the picture: 16.16 holds them.
+			const int32_t tapX = int32_t(rowX + offset * m[0][0]), tapY = int32_t(rowY + offset * m[1][0]);
 			if (upright) {
-				across(p_source, rowX + offset * m[0][0], m[0][0], first, count, chunk);
+				across(p_source, tapX, m[0][0], first, count, chunk);
 			} else {
-				along(p_source, rowX + offset * m[0][0], rowY + offset * m[1][0], m[0][0], m[1][0], count, chunk);
+				along(p_source, tapX, tapY, m[0][0], m[1][0], count, chunk);
 			}
 			compose(row + x, chunk, count, p_blend, coverage ? coverage + offset : nullptr);
 		}
