@@ -36,6 +36,7 @@ void PictureCache::clear() {
 	}
 	pictures_.clear();
 	sightings_.fill({});
+	changes_.fill({});
 	bytes_ = 0;
 }
 
@@ -76,6 +77,17 @@ bool PictureCache::seenLastFrame(const Key &p_key) {
 		sighting = {p_key, frame_};
 	}
 	return false;
+}
+
+bool PictureCache::changingSinceLastFrame(const Key &p_base) {
+	Change &change = changes_[KeyHash()(p_base) % changes_.size()];
+	if (!(change.key == p_base)) {
+		change = {p_base, frame_, 0};
+	} else if (change.frame != frame_) {
+		change.previous = change.frame;
+		change.frame = frame_;
+	}
+	return change.previous + 1 == frame_;
 }
 
 PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {

@@ -59,9 +59,13 @@ public:
 	// on); null when there is none.
 	Picture *find(const Key &p_key);
 	// Notes that p_key (not cached) was wanted this frame; true when it was wanted on the
-	// previous frame too, so that a copy is worth making. Sightings share a fixed table and
-	// may push each other out, which only delays a copy.
+	// previous frame too. Sightings share a fixed table and may push each other out, which
+	// only delays a copy.
 	bool seenLastFrame(const Key &p_key);
+	// Notes that a copy of p_base's picture under a new map was wanted this frame; true when
+	// one was wanted on the previous frame too: the picture is growing, shrinking or turning,
+	// and a copy at this frame's map would be wasted.
+	bool changingSinceLastFrame(const Key &p_base);
 	// A zeroed premultiplied picture of p_width × p_height, not cached yet; null beyond the
 	// largest side or when memory runs out.
 	static Picture makePicture(int p_width, int p_height);
@@ -85,7 +89,14 @@ private:
 	void attachRuns(Picture &r_picture, bool p_columns);
 
 	std::unordered_map<Key, Picture, KeyHash> pictures_;
+	// The last two frames in which a picture was wanted under a new map.
+	struct Change {
+		Key key;
+		uint64_t frame = 0;
+		uint64_t previous = 0;
+	};
 	std::array<Sighting, 1024> sightings_{};
+	std::array<Change, 1024> changes_{};
 	uint64_t frame_ = 1;
 	size_t bytes_ = 0;
 };

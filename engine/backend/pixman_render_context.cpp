@@ -281,10 +281,13 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	if (Picture *found = pictures_.find(key)) {
 		return found;
 	}
-	// Made only for a transform seen on two frames running, so a growing pop-up does not
-	// fill the cache on its way.
-	if (!p_immediate && !pictures_.seenLastFrame(key)) {
-		return nullptr;
+	// Made at once, unless the picture had a new map on the last frame too and this one was
+	// not seen then: a growing or turning picture would fill the cache on its way.
+	if (!p_immediate) {
+		const bool again = pictures_.seenLastFrame(key);
+		if (pictures_.changingSinceLastFrame(PictureCache::baseKey(p_texture.getId(), p_tint)) && !again) {
+			return nullptr;
+		}
 	}
 	const Picture *from = base(p_texture, p_tint);
 	if (!from) {
@@ -398,7 +401,8 @@ BlitTarget PixmanRenderContext::frameBits() const {
 	return {static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, width_, height_};
 }
 
-void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns) {
+void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns,
+		const Box *p_within) {
 	if (p_picture.rowsOfColour) {
 		const Box area{p_x, p_y, p_x + p_picture.spanWidth, p_y + p_picture.height};
 		beforeDraw(area, p_picture.opaque && p_opacity == 255);
@@ -417,7 +421,10 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 		return;
 	}
 	const bool across = p_quarterTurns % 2 != 0;
-	const Box area{p_x, p_y, p_x + (across ? p_picture.height : p_picture.width), p_y + (across ? p_picture.width : p_picture.height)};
+	Box area{p_x, p_y, p_x + (across ? p_picture.height : p_picture.width), p_y + (across ? p_picture.width : p_picture.height)};
+	if (p_within) {
+		area = intersection(area, *p_within);
+	}
 	if (p_quarterTurns % 4 != 0 && !(p_picture.runs && p_picture.turnable)) {
 		return;
 	}
@@ -470,6 +477,16 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		if (drawTurnedCopy(p_texture, p_source, map, topLeft, tint, p_tint.a)) {
 			return;
 		}
+	} else if (const Rect whole = barWhole(p_texture, p_source); whole.size.width != p_source.size.width) {
+		// A bar's left part: the whole bar's copy, cut where the part ends, so that a bar that
+		// moves on makes no new copy.
+		if (const Picture *cached = copy(p_texture, whole, map, tint, false)) {
+			const auto [minX, minY, maxX, maxY] = landing(map, p_source.size.width, p_source.size.height);
+			const int x = cut(topLeft.x + minX), y = cut(topLeft.y + minY);
+			const Box part{x, y, x + cut(maxX - minX), y + cut(maxY - minY)};
+			blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a, 0, &part);
+			return;
+		}
 	} else if (const Picture *cached = copy(p_texture, p_source, map, tint, false)) {
 		blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a);
 		return;
@@ -477,6 +494,13 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	if (const Picture *picture = base(p_texture, tint)) {
 		drawThrough(frame(), *picture, p_source, map, topLeft, p_tint.a, true);
 	}
+}
+
+Rect PixmanRenderContext::barWhole(const Texture &p_texture, const Rect &p_source) {
+	const float width = float(p_texture.getWidth()), height = float(p_texture.getHeight());
+	const bool leftPart = p_source.origin.x == 0 && p_source.origin.y == 0 && p_source.size.height == height &&
+			p_source.size.width >= 1 && p_source.size.width < width;
+	return leftPart ? Rect{{0, 0}, {width, height}} : p_source;
 }
 
 bool PixmanRenderContext::drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4],

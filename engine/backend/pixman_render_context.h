@@ -102,8 +102,10 @@ private:
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
 			uint8_t p_opacity, bool p_onFrame);
 	// Draws p_picture 1:1 with its top-left at (p_x, p_y), turned by p_quarterTurns quarter
-	// turns clockwise (only a turnable picture, at full opacity).
-	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0);
+	// turns clockwise (only a turnable picture), within p_within when given.
+	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0, const Box *p_within = nullptr);
+	// The whole picture when p_source is a bar's left part (a progress bar's), else p_source.
+	static Rect barWhole(const Texture &p_texture, const Rect &p_source);
 	void fillBox(Box p_area, uint32_t p_premultiplied);
 	// Rasterises a convex quad (screen pixels, y down) as antialiased coverage over p_area, at
 	// p_opacity: the coverage of p_area's first pixel, its rows coverageStride() apart.
