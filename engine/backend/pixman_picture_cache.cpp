@@ -107,7 +107,9 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
 }
 
 void PictureCache::freePicture(Picture &r_picture) {
-	std::free(r_picture.pixels);
+	if (r_picture.ownsPixels) {
+		std::free(r_picture.pixels);
+	}
 	std::free(r_picture.runs);
 	r_picture = {};
 }

@@ -23,6 +23,8 @@ class PictureCache {
 public:
 	struct Picture {
 		uint32_t *pixels = nullptr;
+		// False for a texture's own premultiplied pixels, which the texture frees.
+		bool ownsPixels = true;
 		int width = 0;
 		int height = 0;
 		// Copies: their top-left relative to where the source rectangle's top-left lands

@@ -247,13 +247,40 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	if (Picture *found = pictures_.find(key)) {
 		return found;
 	}
-	const SDL_Surface *surface = p_texture.image() ? p_texture.image()->surface : nullptr;
+	const Image *image = p_texture.image();
+	const SDL_Surface *surface = image ? image->surface : nullptr;
 	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
 		return nullptr;
+	}
+	const bool white = p_tint.r == 255 && p_tint.g == 255 && p_tint.b == 255;
+	if (image->premultiplied && white && surface->pitch == surface->w * 4) {
+		// The picture itself, which lives as long as its texture: the key names that texture
+		// alone, so nothing finds the entry once the texture is gone.
+		Picture picture;
+		picture.pixels = static_cast<uint32_t *>(surface->pixels);
+		picture.ownsPixels = false;
+		picture.width = surface->w;
+		picture.height = surface->h;
+		picture.opaque = image->opaque;
+		return pictures_.insert(key, picture);
 	}
 	Picture picture = PictureCache::makePicture(surface->w, surface->h);
 	if (!picture.pixels) {
 		return nullptr;
+	}
+	if (image->premultiplied) {
+		// Tinted from the premultiplied colours, each channel times its tint.
+		for (int y = 0; y < surface->h; ++y) {
+			const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(surface->pixels) + y * surface->pitch);
+			uint32_t *out = picture.pixels + size_t(y) * size_t(surface->w);
+			for (int x = 0; x < surface->w; ++x) {
+				const uint32_t pixel = in[x];
+				out[x] = (pixel & 0xFF000000u) | pixels::multiply((pixel >> 16) & 0xFF, p_tint.r) << 16 |
+						pixels::multiply((pixel >> 8) & 0xFF, p_tint.g) << 8 | pixels::multiply(pixel & 0xFF, p_tint.b);
+			}
+		}
+		picture.opaque = image->opaque;
+		return pictures_.insert(key, picture);
 	}
 	// Straight alpha to premultiplied, with the tint multiplied in as SDL's colour modulation does.
 	const uint32_t tint[3] = {p_tint.r, p_tint.g, p_tint.b};

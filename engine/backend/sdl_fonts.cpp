@@ -413,7 +413,7 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		}
 		blendLine(p_font, p_layout.lines[i], p_textColor, x + outline, y + outline);
 	}
-	return new Image{target};
+	return madeImage(target, 0);
 }
 
 } // namespace engine::backend

@@ -3,6 +3,7 @@
 // so each fault reaches the game's log as one line.
 #include "backend.h"
 #include "sdl_types.h"
+#include "software_blit.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -17,6 +18,7 @@ namespace {
 
 // Pictures may be decoded on a few threads at once (TextureCache::addImages).
 std::atomic<std::uint64_t> g_decodedBytes{0};
+std::atomic<bool> g_premultiplied{false};
 
 // The byte order of SDL's packed ARGB8888 on this machine.
 constexpr png_uint_32 kPngArgbFormat = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
@@ -29,7 +31,60 @@ uint32_t packed(Color4B p_c) {
 	return (uint32_t(p_c.a) << 24) | (uint32_t(p_c.r) << 16) | (uint32_t(p_c.g) << 8) | uint32_t(p_c.b);
 }
 
+// Every pixel of p_surface (32-bit ARGB) is opaque.
+bool opaqueAll(const SDL_Surface *p_surface) {
+	for (int y = 0; y < p_surface->h; ++y) {
+		const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(p_surface->pixels) + y * p_surface->pitch);
+		for (int x = 0; x < p_surface->w; ++x) {
+			if (row[x] >> 24 != 0xFF) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 } // namespace
+
+void setPremultipliedPictures(bool p_on) { g_premultiplied = p_on; }
+bool premultipliedPictures() { return g_premultiplied; }
+
+Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes) {
+	Image *image = new (std::nothrow) Image{p_surface, p_decodedBytes};
+	if (!image) {
+		SDL_FreeSurface(p_surface);
+		return nullptr;
+	}
+	image->opaque = opaqueAll(p_surface);
+	if (g_premultiplied && !image->opaque) {
+		premultiply(static_cast<uint32_t *>(p_surface->pixels), p_surface->w, p_surface->h, p_surface->pitch / 4);
+	}
+	image->premultiplied = g_premultiplied;
+	return image;
+}
+
+SDL_Surface *straightSurface(const Image &p_image, bool &r_owned) {
+	r_owned = false;
+	if (!p_image.premultiplied || p_image.opaque || !p_image.surface) {
+		return p_image.surface;
+	}
+	const SDL_Surface *from = p_image.surface;
+	SDL_Surface *copy = newSurface(from->w, from->h);
+	if (!copy) {
+		return nullptr;
+	}
+	for (int y = 0; y < from->h; ++y) {
+		const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(from->pixels) + y * from->pitch);
+		auto *out = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(copy->pixels) + y * copy->pitch);
+		for (int x = 0; x < from->w; ++x) {
+			const uint32_t pixel = in[x], a = pixel >> 24;
+			auto channel = [&](int p_shift) { return a == 0 ? 0u : std::min(255u, (((pixel >> p_shift) & 0xFF) * 255 + a / 2) / a) << p_shift; };
+			out[x] = (a << 24) | channel(16) | channel(8) | channel(0);
+		}
+	}
+	r_owned = true;
+	return copy;
+}
 
 Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_warning) {
 	png_image image {};
@@ -60,9 +115,8 @@ Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_
 	png_image_free(&image);
 	const std::uint64_t bytes = std::uint64_t(surface->pitch) * std::uint64_t(surface->h);
 	// Without the picture, or counted for a picture that never was, if this fails.
-	Image *decoded = new (std::nothrow) Image{surface, bytes};
+	Image *decoded = madeImage(surface, bytes);
 	if (!decoded) {
-		SDL_FreeSurface(surface);
 		r_error = "out of memory";
 		return nullptr;
 	}
@@ -113,7 +167,7 @@ Image *createPlaceholderImage() {
 			pixels[y * pitch + x] = magenta ? 0xFFFF00FFu : 0xFF000000u;
 		}
 	}
-	return new Image{surface};
+	return madeImage(surface, 0);
 }
 
 Image *createWhiteImage() {
@@ -122,7 +176,7 @@ Image *createWhiteImage() {
 		return nullptr;
 	}
 	SDL_FillRect(surface, nullptr, 0xFFFFFFFFu);
-	return new Image{surface};
+	return madeImage(surface, 0);
 }
 
 Image *createGradientImage(Color4B p_start, Color4B p_end, Vec2 p_direction) {
@@ -154,7 +208,7 @@ Image *createGradientImage(Color4B p_start, Color4B p_end, Vec2 p_direction) {
 					packed({mix(p_start.r, p_end.r), mix(p_start.g, p_end.g), mix(p_start.b, p_end.b), mix(p_start.a, p_end.a)});
 		}
 	}
-	return new Image{surface};
+	return madeImage(surface, 0);
 }
 
 void imageSize(const Image *p_image, int &r_width, int &r_height) {

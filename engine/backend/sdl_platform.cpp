@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene_director.h"
 #include "engine/whole_file.h"
+#include "backend.h"
 #include "display_connection.h"
 #include "engine/scheduler.h"
 #include "engine/texture_cache.h"
@@ -190,6 +191,8 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	} else {
 		backend_->active = backend_->software.get();
 	}
+	// Before anything is loaded: the software renderer draws premultiplied pictures as they are.
+	backend::setPremultipliedPictures(backend_->software != nullptr);
 	const Rect view = backend_->active->viewRect();
 
 	SceneDirector &director = SceneDirector::getInstance();

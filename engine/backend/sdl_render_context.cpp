@@ -121,7 +121,12 @@ SDL_Texture *SdlRenderContext::deviceTexture(Texture &p_texture) {
 	} else if (device->texture) {
 		SDL_DestroyTexture(device->texture);
 	}
-	device->texture = SDL_CreateTextureFromSurface(renderer_, p_texture.image()->surface);
+	bool owned = false;
+	SDL_Surface *straight = straightSurface(*p_texture.image(), owned);
+	device->texture = straight ? SDL_CreateTextureFromSurface(renderer_, straight) : nullptr;
+	if (owned) {
+		SDL_FreeSurface(straight);
+	}
 	device->owner = renderer_;
 	if (device->texture) {
 		SDL_SetTextureBlendMode(device->texture, SDL_BLENDMODE_BLEND);

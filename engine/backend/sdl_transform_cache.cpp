@@ -3,6 +3,7 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -105,7 +106,11 @@ void TransformCache::endFrame() {
 TransformCache::Copy TransformCache::make(SDL_Renderer *p_renderer, Texture &p_texture, const Rect &p_source,
 		const float p_map[4], Color4B p_tint) {
 	Copy copy;
-	const SDL_Surface *surface = p_texture.image() ? p_texture.image()->surface : nullptr;
+	bool owned = false;
+	SDL_Surface *straight = p_texture.image() ? straightSurface(*p_texture.image(), owned) : nullptr;
+	// SDL's renderer reads straight alpha; a premultiplied picture is read from a straight copy.
+	const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface *)> held(owned ? straight : nullptr, SDL_FreeSurface);
+	const SDL_Surface *surface = straight;
 	if (!surface || p_source.size.width <= 0 || p_source.size.height <= 0) {
 		return copy;
 	}

@@ -14,7 +14,22 @@ struct Image {
 	SDL_Surface *surface = nullptr;
 	// Counted in decodedPictureBytes() while the image lives; 0 for images made in memory.
 	std::uint64_t decodedBytes = 0;
+	// Its colours multiplied by its alpha (premultipliedPictures() held when it was made), as
+	// the software renderer draws them: it draws this picture itself, without a copy.
+	bool premultiplied = false;
+	// Every pixel's alpha is 255.
+	bool opaque = false;
 };
+
+// An image of p_surface (32-bit ARGB, straight alpha; the image takes it, and frees it when
+// there is no memory for the image: null then), premultiplied in place when
+// premultipliedPictures() holds.
+Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes);
+
+// A straight-alpha surface of p_image for SDL's renderers: the image's own surface, or a copy
+// of it (r_owned: the caller frees it) when its colours are premultiplied; null when there is
+// no memory for one.
+SDL_Surface *straightSurface(const Image &p_image, bool &r_owned);
 
 struct DeviceTexture {
 	SDL_Texture *texture = nullptr;

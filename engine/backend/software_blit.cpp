@@ -324,6 +324,29 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_c
 	return runs;
 }
 
+void premultiply(uint32_t *r_pixels, int p_width, int p_height, int p_stride) {
+	for (int y = 0; y < p_height; ++y) {
+		uint32_t *row = r_pixels + ptrdiff_t(y) * p_stride;
+		int x = 0;
+#if defined(__SSE2__)
+		const __m128i zero = _mm_setzero_si128(), alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+		for (; x + 4 <= p_width; x += 4) {
+			auto *at = reinterpret_cast<__m128i *>(row + x);
+			const __m128i straight = _mm_loadu_si128(at);
+			const __m128i low = _mm_unpacklo_epi8(straight, zero), high = _mm_unpackhi_epi8(straight, zero);
+			const __m128i lowAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF);
+			const __m128i highAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF);
+			const __m128i scaledColours = _mm_packus_epi16(multiply16(low, lowAlpha), multiply16(high, highAlpha));
+			_mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(alphaBytes, scaledColours), _mm_and_si128(alphaBytes, straight)));
+		}
+#endif
+		for (; x < p_width; ++x) {
+			const uint32_t a = row[x] >> 24;
+			row[x] = (scaled(row[x], a) & 0xFFFFFFu) | (a << 24);
+		}
+	}
+}
+
 void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel) {
 	const int x0 = std::max(p_box.x0, 0), x1 = std::min(p_box.x1, p_into.width);
 	const bool opaque = p_pixel >> 24 == 0xFF;

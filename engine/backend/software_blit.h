@@ -52,6 +52,10 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_c
 // The same for a picture known to be opaque everywhere, without reading it.
 PixelRun *opaqueRuns(int p_width, int p_height);
 
+// Straight-alpha pixels to premultiplied, in place: each colour times its alpha / 255,
+// rounded to nearest.
+void premultiply(uint32_t *r_pixels, int p_width, int p_height, int p_stride);
+
 // Fills p_box (within the frame) with one premultiplied pixel, OVER what is there when it is
 // translucent: eight pixels at a time where the processor has AVX2. pixman fills 32-bit
 // pixels one by one, and a gradient's rows across a wide frame, a margin beside the stage or

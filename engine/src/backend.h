@@ -20,6 +20,11 @@ struct DeviceTexture;
 struct Font;
 
 // Images ---------------------------------------------------------------------------------
+// Whether pictures made from now on (decoded, gradients, text) are premultiplied: the
+// platform says so when it draws in software, before it loads anything, so that the software
+// renderer keeps one copy of each picture, made on the thread that decodes it. Off until set.
+void setPremultipliedPictures(bool p_on);
+bool premultipliedPictures();
 // Decodes the PNG in p_bytes; nothing else is read as a picture, whatever its name. Null with
 // r_error on failure. r_warning gets what the decoder noted about a picture it still decoded.
 // The caller checks the size the header claims first: this allocates width × height × 4 bytes.
