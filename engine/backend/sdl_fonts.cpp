@@ -265,7 +265,14 @@ void drawLineCoverage(Font &p_font, std::string_view p_utf8, uint8_t p_alpha, co
 		for (int y = std::max(0, -top); y < image.height && top + y < p_box.height; ++y) {
 			const uint8_t *in = image.coverage.data() + size_t(y) * size_t(image.width);
 			uint8_t *out = r_coverage.data() + size_t(top + y) * size_t(p_box.width);
-			for (int x = std::max(0, -left); x < image.width && left + x < p_box.width; ++x) {
+			const int x0 = std::max(0, -left), x1 = std::min(image.width, p_box.width - left);
+			if (p_alpha == 255) {
+				for (int x = x0; x < x1; ++x) {
+					out[left + x] |= in[x];
+				}
+				continue;
+			}
+			for (int x = x0; x < x1; ++x) {
 				const uint32_t value = p_alpha * uint32_t(in[x]);
 				out[left + x] |= uint8_t((value + 1 + (value >> 8)) >> 8); // value / 255, as SDL_ttf rounds
 			}
@@ -278,6 +285,7 @@ void drawLineCoverage(Font &p_font, std::string_view p_utf8, uint8_t p_alpha, co
 // darkens text edges once the label is blended again on screen.
 void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Color4B p_color, SDL_Surface *p_target,
 		int p_x, int p_y) {
+	const uint32_t colour = (uint32_t(p_color.r) << 16) | (uint32_t(p_color.g) << 8) | p_color.b;
 	for (int sy = 0; sy < p_box.height; ++sy) {
 		const int ty = p_y + sy;
 		if (ty < 0 || ty >= p_target->h) {
@@ -296,6 +304,11 @@ void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Col
 			}
 			const uint32_t d = out[tx];
 			const uint32_t da = d >> 24;
+			if (da == 0 || sa == 255) {
+				// Nothing beneath, or nothing of it left: the colour at the coverage.
+				out[tx] = (sa << 24) | colour;
+				continue;
+			}
 			const uint32_t keep = da * (255 - sa) / 255;
 			const uint32_t oa = sa + keep;
 			auto channel = [&](uint32_t p_source, int p_shift) {
