@@ -1,7 +1,9 @@
 #include "pixman_picture_cache.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine::backend {
 namespace {
@@ -9,6 +11,11 @@ namespace {
 constexpr size_t kBudgetBytes = size_t(96) << 20;
 constexpr uint64_t kUnusedFrames = 180;
 constexpr int kMaxSide = 4096;
+// Entries of dropped pictures kept for the next ones.
+constexpr size_t kSpareEntries = 512;
+// The reserve that small pictures' blocks are cut from: address space, which takes memory only
+// where blocks have been used.
+constexpr size_t kReserveBytes = size_t(64) << 20;
 static_assert(kMaxSide <= 32767, "pixel runs count pixels in 16 bits");
 
 uint32_t packTint(Color3B p_tint) { return (uint32_t(p_tint.r) << 16) | (uint32_t(p_tint.g) << 8) | p_tint.b; }
@@ -26,15 +33,24 @@ PictureCache::Key PictureCache::copyKey(uint64_t p_texture, const Rect &p_source
 	return CopyKey::of(p_texture, p_source, p_map, packTint(p_tint));
 }
 
-PictureCache::PictureCache() { pictures_.reserve(1024); }
+PictureCache::PictureCache() {
+	pictures_.reserve(1024);
+	// Entries made now, so that a screen's first seconds (the rain filling its pools) find them.
+	spareEntries_.reserve(kSpareEntries);
+	for (uint64_t i = 0; i < kSpareEntries; ++i) {
+		spareEntries_.push_back(pictures_.extract(pictures_.try_emplace(baseKey(~i, {}), Picture{}).first));
+	}
+}
 
-PictureCache::~PictureCache() { clear(); }
+PictureCache::~PictureCache() {
+	clear();
+	std::free(reserve_);
+}
 
 void PictureCache::clear() {
-	for (auto &entry : pictures_) {
-		freePicture(entry.second);
+	for (auto entry = pictures_.begin(); entry != pictures_.end();) {
+		erase(entry++);
 	}
-	pictures_.clear();
 	sightings_.fill({});
 	changes_.fill({});
 	bytes_ = 0;
@@ -58,14 +74,65 @@ PictureCache::Picture *PictureCache::find(const Key &p_key) {
 
 void PictureCache::attachRuns(Picture &r_picture, bool p_columns) {
 	r_picture.runsTried = true;
-	r_picture.runs = r_picture.opaque ? opaqueRuns(r_picture.width, r_picture.height)
-	                                  : findRuns(r_picture.pixels, r_picture.width, r_picture.height, p_columns);
-	if (r_picture.runs) {
-		const size_t bytes = (size_t(r_picture.width) + size_t(r_picture.height)) * sizeof(PixelRun);
-		r_picture.bytes += bytes;
-		bytes_ += bytes;
-		r_picture.turnable = p_columns || r_picture.opaque;
+	if (r_picture.width > 32767 || r_picture.height > 32767) {
+		return;
 	}
+	const size_t bytes = runsBytes(r_picture.width, r_picture.height);
+	r_picture.runs = static_cast<PixelRun *>(takeBlock(bytes, r_picture.runsCapacity));
+	if (!r_picture.runs) {
+		return;
+	}
+	if (r_picture.opaque) {
+		fillOpaqueRuns(r_picture.runs, r_picture.width, r_picture.height);
+	} else {
+		fillRuns(r_picture.runs, r_picture.pixels, r_picture.width, r_picture.height, p_columns);
+	}
+	r_picture.bytes += bytes;
+	bytes_ += bytes;
+	r_picture.turnable = p_columns || r_picture.opaque;
+}
+
+size_t PictureCache::blockClass(size_t p_bytes) {
+	size_t sizeClass = 0;
+	while ((kSmallestBlock << sizeClass) < p_bytes) {
+		++sizeClass;
+	}
+	return sizeClass;
+}
+
+void *PictureCache::takeBlock(size_t p_bytes, size_t &r_capacity) {
+	if (p_bytes <= kLargestBlock) {
+		const size_t sizeClass = blockClass(p_bytes);
+		const size_t capacity = kSmallestBlock << sizeClass;
+		if (void *block = freeBlocks_[sizeClass]) {
+			std::memcpy(&freeBlocks_[sizeClass], block, sizeof(void *));
+			r_capacity = capacity;
+			return block;
+		}
+		if (!reserve_) {
+			reserve_ = static_cast<uint8_t *>(std::aligned_alloc(kSmallestBlock, kReserveBytes));
+		}
+		if (reserve_ && reserveUsed_ + capacity <= kReserveBytes) {
+			void *block = reserve_ + reserveUsed_;
+			reserveUsed_ += capacity;
+			r_capacity = capacity;
+			return block;
+		}
+	}
+	void *memory = std::malloc(p_bytes);
+	r_capacity = memory ? p_bytes : 0;
+	return memory;
+}
+
+void PictureCache::giveBlock(void *p_memory, size_t p_capacity) {
+	auto *bytes = static_cast<uint8_t *>(p_memory);
+	if (reserve_ && bytes >= reserve_ && bytes < reserve_ + kReserveBytes) {
+		const size_t sizeClass = blockClass(p_capacity);
+		std::memcpy(p_memory, &freeBlocks_[sizeClass], sizeof(void *));
+		freeBlocks_[sizeClass] = p_memory;
+		return;
+	}
+	std::free(p_memory);
 }
 
 bool PictureCache::seenLastFrame(const Key &p_key) {
@@ -96,10 +163,11 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
 		return picture;
 	}
 	const size_t count = size_t(p_width) * size_t(p_height);
-	picture.pixels = static_cast<uint32_t *>(std::calloc(count, sizeof(uint32_t)));
+	picture.pixels = static_cast<uint32_t *>(takeBlock(count * sizeof(uint32_t), picture.pixelCapacity));
 	if (!picture.pixels) {
 		return picture;
 	}
+	std::fill(picture.pixels, picture.pixels + count, 0u);
 	picture.width = p_width;
 	picture.height = p_height;
 	picture.bytes = count * sizeof(uint32_t);
@@ -108,10 +176,26 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
 
 void PictureCache::freePicture(Picture &r_picture) {
 	if (r_picture.ownsPixels) {
-		std::free(r_picture.pixels);
+		giveBlock(r_picture.pixels, r_picture.pixelCapacity);
 	}
-	std::free(r_picture.runs);
+	giveBlock(r_picture.runs, r_picture.runsCapacity);
 	r_picture = {};
+}
+
+void PictureCache::erase(Map::iterator p_entry) {
+	bytes_ -= p_entry->second.bytes;
+	freePicture(p_entry->second);
+	if (spareEntries_.size() < kSpareEntries) {
+		spareEntries_.push_back(pictures_.extract(p_entry));
+	} else {
+		pictures_.erase(p_entry);
+	}
+}
+
+void PictureCache::drop(const Key &p_key) {
+	if (auto found = pictures_.find(p_key); found != pictures_.end()) {
+		erase(found);
+	}
 }
 
 PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture, bool p_turnable) {
@@ -124,13 +208,20 @@ PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture,
 	// What this frame has used stays (a caller may hold it), even beyond the budget.
 	while (bytes_ > kBudgetBytes && evictOldest()) {
 	}
-	auto [entry, inserted] = pictures_.try_emplace(p_key, p_picture);
-	if (!inserted) {
-		bytes_ -= entry->second.bytes;
-		freePicture(entry->second);
-		entry->second = p_picture;
+	if (auto found = pictures_.find(p_key); found != pictures_.end()) {
+		bytes_ -= found->second.bytes;
+		freePicture(found->second);
+		found->second = p_picture;
+		return &found->second;
 	}
-	return &entry->second;
+	if (!spareEntries_.empty()) {
+		Map::node_type entry = std::move(spareEntries_.back());
+		spareEntries_.pop_back();
+		entry.key() = p_key;
+		entry.mapped() = p_picture;
+		return &pictures_.insert(std::move(entry)).position->second;
+	}
+	return &pictures_.try_emplace(p_key, p_picture).first->second;
 }
 
 bool PictureCache::evictOldest() {
@@ -146,9 +237,7 @@ bool PictureCache::evictOldest() {
 	if (oldest->second.lastUsed >= frame_) {
 		return false;
 	}
-	bytes_ -= oldest->second.bytes;
-	freePicture(oldest->second);
-	pictures_.erase(oldest);
+	erase(oldest);
 	return true;
 }
 
@@ -159,9 +248,7 @@ void PictureCache::endFrame() {
 	}
 	for (auto entry = pictures_.begin(); entry != pictures_.end();) {
 		if (entry->second.lastUsed + kUnusedFrames < frame_) {
-			bytes_ -= entry->second.bytes;
-			freePicture(entry->second);
-			entry = pictures_.erase(entry);
+			erase(entry++);
 		} else {
 			++entry;
 		}

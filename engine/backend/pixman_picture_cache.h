@@ -5,7 +5,9 @@
 // baked in only for particles, so a fade reuses the same copies. A picture drawn on a second
 // frame gets its runs (software_blit.h), for drawing it 1:1 without pixman. Copies unused for
 // a few seconds, or beyond the memory budget, are dropped. Finding a cached copy (once it has
-// its runs) and noting a sighting allocate nothing, so steady frames do not touch the heap.
+// its runs) and noting a sighting allocate nothing, and the memory of dropped pictures (their
+// entries, pixels and runs) is kept for the next ones, so that the rain's new copies and a
+// label's new text reuse it: steady frames do not touch the heap.
 // Owned by one PixmanRenderContext; backend only.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace engine::backend {
 
@@ -45,6 +48,9 @@ public:
 		uint64_t made = 0;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;
+		// What the blocks of pixels (when owned) and runs can hold.
+		size_t pixelCapacity = 0;
+		size_t runsCapacity = 0;
 	};
 
 	// What a picture is a copy of (copy_key.h); bases have an all-zero map, which no copy has.
@@ -70,8 +76,9 @@ public:
 	bool changingSinceLastFrame(const Key &p_base);
 	// A zeroed premultiplied picture of p_width × p_height, not cached yet; null beyond the
 	// largest side or when memory runs out.
-	static Picture makePicture(int p_width, int p_height);
-	static void freePicture(Picture &r_picture);
+	Picture makePicture(int p_width, int p_height);
+	// Drops p_key's picture (a texture's picture before its pixels were drawn again).
+	void drop(const Key &p_key);
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
 	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.
 	Picture *insert(const Key &p_key, Picture p_picture, bool p_turnable = false);
@@ -87,10 +94,30 @@ private:
 		Key key;
 		uint64_t frame = 0;
 	};
+	using Map = std::unordered_map<Key, Picture, KeyHash>;
 	bool evictOldest();
 	void attachRuns(Picture &r_picture, bool p_columns);
+	void freePicture(Picture &r_picture);
+	void erase(Map::iterator p_entry);
+	// A block of at least p_bytes (r_capacity: how much it holds); null when memory runs out.
+	// Blocks of up to kLargestBlock are cut from one reserve in classes of powers of two, and
+	// a dropped picture's blocks go back to their class, so that the rain's new copies and a
+	// label's new text take memory that dropped pictures left, without the heap.
+	void *takeBlock(size_t p_bytes, size_t &r_capacity);
+	void giveBlock(void *p_memory, size_t p_capacity);
+	static size_t blockClass(size_t p_bytes);
 
-	std::unordered_map<Key, Picture, KeyHash> pictures_;
+	static constexpr size_t kSmallestBlock = 64;
+	static constexpr size_t kLargestBlock = size_t(1) << 20;
+	static constexpr size_t kBlockClasses = 15; // 64 bytes to 1 MiB
+
+	Map pictures_;
+	// Entries of dropped pictures, for the next ones.
+	std::vector<Map::node_type> spareEntries_;
+	uint8_t *reserve_ = nullptr;
+	size_t reserveUsed_ = 0;
+	// Each class's free blocks, linked through their first bytes.
+	std::array<void *, kBlockClasses> freeBlocks_{};
 	// The last two frames in which a picture was wanted under a new map.
 	struct Change {
 		Key key;

@@ -247,6 +247,10 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	if (Picture *found = pictures_.find(key)) {
 		return found;
 	}
+	if (const uint64_t previous = p_texture.getPreviousId()) {
+		// Its picture before it was drawn again: its memory serves the new one.
+		pictures_.drop(PictureCache::baseKey(previous, p_tint));
+	}
 	const Image *image = p_texture.image();
 	const SDL_Surface *surface = image ? image->surface : nullptr;
 	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -264,7 +268,7 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 		picture.opaque = image->opaque;
 		return pictures_.insert(key, picture);
 	}
-	Picture picture = PictureCache::makePicture(surface->w, surface->h);
+	Picture picture = pictures_.makePicture(surface->w, surface->h);
 	if (!picture.pixels) {
 		return nullptr;
 	}
@@ -328,7 +332,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	// backdrop): one colour per row.
 	const bool rows = (from->width == 1 || p_source.size.width < 1) && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon &&
 			std::fabs(p_map[2]) < kEpsilon && p_map[0] > 0;
-	Picture picture = PictureCache::makePicture(rows ? 1 : width, height);
+	Picture picture = pictures_.makePicture(rows ? 1 : width, height);
 	if (!picture.pixels) {
 		return nullptr;
 	}

@@ -62,6 +62,8 @@ struct Font {
 	int64_t kerningMultiplier = 0; // font units to 26.6, times 2^16
 	std::unordered_map<uint32_t, GlyphBox> glyphs;
 	std::unordered_map<uint32_t, GlyphImage> images;
+	// A line's coverage while a text is drawn; its room stays for the next text.
+	std::vector<uint8_t> coverage;
 };
 
 namespace {
@@ -353,6 +355,13 @@ Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p
 			glyphBox(*opened, codePoint);
 		}
 	}
+	// The pictures of digits and what numbers are written with, outlined or not: a counter (the
+	// money, the stock) shows a digit for the first time in a steady frame, where rendering
+	// it would allocate.
+	opened->images.reserve(64);
+	for (const char character : std::string_view("0123456789$.,:+-%")) {
+		glyphImage(*opened, uint32_t(character));
+	}
 	return opened;
 }
 
@@ -382,7 +391,7 @@ bool fontHasGlyph(Font *p_font, uint32_t p_codePoint) {
 }
 
 Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout, Color4B p_textColor,
-		Color4B p_outlineColor) {
+		Color4B p_outlineColor, Image *p_into) {
 	if (!p_font || p_layout.lines.empty()) {
 		return nullptr;
 	}
@@ -392,13 +401,24 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	if (width <= 0 || height <= 0) {
 		return nullptr;
 	}
-	SDL_Surface *target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-	if (!target) {
-		return nullptr;
+	const size_t bytes = size_t(width) * size_t(height) * 4;
+	const bool reuse = p_into && p_into->surface && p_into->capacity >= bytes;
+	SDL_Surface *target = reuse ? p_into->surface : nullptr;
+	if (!reuse) {
+		// Room for a quarter more width (a number that gains a digit), within one allocation.
+		target = SDL_CreateRGBSurfaceWithFormat(0, width + width / 4 + 4, height, 32, SDL_PIXELFORMAT_ARGB8888);
+		if (!target) {
+			return nullptr;
+		}
 	}
-	SDL_FillRect(target, nullptr, 0);
+	const size_t capacity = reuse ? p_into->capacity : size_t(target->pitch) * size_t(target->h);
+	// Rows packed at the text's own width, as every consumer of a picture expects.
+	target->w = width;
+	target->h = height;
+	target->pitch = width * 4;
+	SDL_SetClipRect(target, nullptr);
+	std::fill_n(static_cast<uint8_t *>(target->pixels), bytes, uint8_t(0));
 
-	std::vector<uint8_t> coverage;
 	auto blendLine = [&](Font *p_face, const std::string &p_line, Color4B p_color, int p_x, int p_y) {
 		if (p_line.empty()) {
 			return;
@@ -408,8 +428,8 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 			return;
 		}
 		// SDL_ttf draws a colour whose alpha is 0 opaque.
-		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, coverage);
-		composite(coverage, box, p_color, target, p_x, p_y);
+		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, p_face->coverage);
+		composite(p_face->coverage, box, p_color, target, p_x, p_y);
 	};
 
 	for (size_t i = 0; i < p_layout.lines.size(); ++i) {
@@ -426,7 +446,15 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		}
 		blendLine(p_font, p_layout.lines[i], p_textColor, x + outline, y + outline);
 	}
-	return madeImage(target, 0);
+	if (reuse) {
+		remadeImage(*p_into);
+		return p_into;
+	}
+	Image *image = madeImage(target, 0);
+	if (image) {
+		image->capacity = capacity;
+	}
+	return image;
 }
 
 } // namespace engine::backend

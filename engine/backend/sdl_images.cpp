@@ -55,12 +55,17 @@ Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes) {
 		SDL_FreeSurface(p_surface);
 		return nullptr;
 	}
-	image->opaque = opaqueAll(p_surface);
-	if (g_premultiplied && !image->opaque) {
-		premultiply(static_cast<uint32_t *>(p_surface->pixels), p_surface->w, p_surface->h, p_surface->pitch / 4);
-	}
-	image->premultiplied = g_premultiplied;
+	remadeImage(*image);
 	return image;
+}
+
+void remadeImage(Image &r_image) {
+	SDL_Surface *surface = r_image.surface;
+	r_image.opaque = opaqueAll(surface);
+	if (g_premultiplied && !r_image.opaque) {
+		premultiply(static_cast<uint32_t *>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
+	}
+	r_image.premultiplied = g_premultiplied;
 }
 
 SDL_Surface *straightSurface(const Image &p_image, bool &r_owned) {

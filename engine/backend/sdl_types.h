@@ -19,12 +19,17 @@ struct Image {
 	bool premultiplied = false;
 	// Every pixel's alpha is 255.
 	bool opaque = false;
+	// Bytes its surface's pixels can hold: a text picture is drawn again in them when its
+	// label's new text fits (0: never).
+	std::size_t capacity = 0;
 };
 
 // An image of p_surface (32-bit ARGB, straight alpha; the image takes it, and frees it when
 // there is no memory for the image: null then), premultiplied in place when
 // premultipliedPictures() holds.
 Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes);
+// The same for an image whose surface was drawn again (straight alpha).
+void remadeImage(Image &r_image);
 
 // A straight-alpha surface of p_image for SDL's renderers: the image's own surface, or a copy
 // of it (r_owned: the caller frees it) when its colours are premultiplied; null when there is

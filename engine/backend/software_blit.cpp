@@ -230,25 +230,37 @@ PixelRun *newRuns(int p_width, int p_height) {
 	if (p_width <= 0 || p_height <= 0 || p_width > 32767 || p_height > 32767) {
 		return nullptr;
 	}
-	return static_cast<PixelRun *>(std::calloc(size_t(p_width) + size_t(p_height), sizeof(PixelRun)));
+	return static_cast<PixelRun *>(std::malloc(runsBytes(p_width, p_height)));
 }
 
 } // namespace
 
+size_t runsBytes(int p_width, int p_height) { return (size_t(p_width) + size_t(p_height)) * sizeof(PixelRun); }
+
 PixelRun *opaqueRuns(int p_width, int p_height) {
 	PixelRun *runs = newRuns(p_width, p_height);
 	if (runs) {
-		std::fill(runs, runs + p_height, PixelRun{0, int16_t(p_width), 0, int16_t(p_width)});
-		std::fill(runs + p_height, runs + p_height + p_width, PixelRun{0, int16_t(p_height), 0, 0});
+		fillOpaqueRuns(runs, p_width, p_height);
 	}
 	return runs;
 }
 
 PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_columns) {
 	PixelRun *runs = newRuns(p_width, p_height);
-	if (!runs) {
-		return nullptr;
+	if (runs) {
+		fillRuns(runs, p_pixels, p_width, p_height, p_columns);
 	}
+	return runs;
+}
+
+void fillOpaqueRuns(PixelRun *r_runs, int p_width, int p_height) {
+	std::fill(r_runs, r_runs + p_height, PixelRun{0, int16_t(p_width), 0, int16_t(p_width)});
+	std::fill(r_runs + p_height, r_runs + p_height + p_width, PixelRun{0, int16_t(p_height), 0, 0});
+}
+
+void fillRuns(PixelRun *r_runs, const uint32_t *p_pixels, int p_width, int p_height, bool p_columns) {
+	PixelRun *runs = r_runs;
+	std::fill(runs, runs + p_height + p_width, PixelRun{});
 	// Eight pixels at a time where they can be: a picture as large as the frame is scanned
 	// in a fraction of the time it took to make.
 	auto opaque = [](uint32_t p_pixel) { return p_pixel >> 24 == 0xFF; };
@@ -321,7 +333,6 @@ PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_c
 			}
 		}
 	}
-	return runs;
 }
 
 void premultiply(uint32_t *r_pixels, int p_width, int p_height, int p_stride) {

@@ -51,6 +51,11 @@ struct BlitSource {
 PixelRun *findRuns(const uint32_t *p_pixels, int p_width, int p_height, bool p_columns);
 // The same for a picture known to be opaque everywhere, without reading it.
 PixelRun *opaqueRuns(int p_width, int p_height);
+// The same into memory of the caller's, runsBytes(p_width, p_height) long (a side of at most
+// 32767 pixels).
+size_t runsBytes(int p_width, int p_height);
+void fillRuns(PixelRun *r_runs, const uint32_t *p_pixels, int p_width, int p_height, bool p_columns);
+void fillOpaqueRuns(PixelRun *r_runs, int p_width, int p_height);
 
 // Straight-alpha pixels to premultiplied, in place: each colour times its alpha / 255,
 // rounded to nearest.

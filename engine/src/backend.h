@@ -67,9 +67,11 @@ struct TextLayout {
 };
 
 // Renders the laid-out lines into one image of (width + 2·outline) × (lines·lineSkip + 2·outline):
-// the outline (if any) in p_outlineColor beneath the text in p_textColor.
+// the outline (if any) in p_outlineColor beneath the text in p_textColor. With p_into (an
+// image that renderText made), the text is drawn in its pixels when it fits there, and
+// p_into is returned; otherwise a new image, with room for a somewhat wider text.
 Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout, Color4B p_textColor,
-		Color4B p_outlineColor);
+		Color4B p_outlineColor, Image *p_into = nullptr);
 
 // Files ------------------------------------------------------------------------------------
 // Where files live in memory (the browser), copies them to lasting storage after a file was

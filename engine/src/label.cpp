@@ -202,7 +202,10 @@ void Label::breakWord(backend::Font *p_font, std::string_view p_word, size_t &r_
 Texture *Label::getTextTexture() {
 	if (textureStale_) {
 		textureStale_ = false;
-		texture_.reset();
+		// The picture is drawn again in place when nothing else holds it (a recording of the
+		// frame may), so that a new text allocates nothing.
+		RefPtr<Texture> previous = std::move(texture_);
+		backend::Image *reusable = previous && previous->referenceCount() == 1 ? previous->image() : nullptr;
 		backend::Font *font = FontCache::getInstance().get(fontFile_, getDrawnFontSize());
 		if (font && lineCount_ > 0) {
 			backend::Font *outlineFont =
@@ -212,7 +215,11 @@ Texture *Label::getTextTexture() {
 					: alignment_ == TextAlignment::Right ? backend::TextAlign::Right
 														 : backend::TextAlign::Left};
 			++pictures_;
-			if (backend::Image *image = backend::renderText(font, outlineFont, layout, textColor_, outlineColor_)) {
+			backend::Image *image = backend::renderText(font, outlineFont, layout, textColor_, outlineColor_, reusable);
+			if (image && image == reusable) {
+				previous->redrawn();
+				texture_ = std::move(previous);
+			} else if (image) {
 				texture_ = RefPtr<Texture>(new Texture("(text)", image, false));
 			}
 		}

@@ -14,6 +14,17 @@ Scheduler &Scheduler::instance() {
 void Scheduler::add(Node *p_node) {
 	p_node->ticking_ = true;
 	ticking_.push_back(p_node);
+	if (!inTick_) {
+		reserveSnapshot();
+	}
+}
+
+// The tick's snapshot grows with the list, when the list grows (where a node is made or given
+// work, or at the end of that tick), not in a later tick that ticks one node more than any before.
+void Scheduler::reserveSnapshot() {
+	if (snapshot_.capacity() < ticking_.capacity()) {
+		snapshot_.reserve(ticking_.capacity());
+	}
 }
 
 void Scheduler::remove(Node *p_node) {
@@ -22,6 +33,7 @@ void Scheduler::remove(Node *p_node) {
 }
 
 void Scheduler::tick(float p_dt) {
+	inTick_ = true;
 	snapshot_.clear();
 	for (Node *node : ticking_) {
 		snapshot_.emplace_back(node);
@@ -49,6 +61,8 @@ void Scheduler::tick(float p_dt) {
 		}
 	}
 	snapshot_.clear();
+	inTick_ = false;
+	reserveSnapshot();
 }
 
 } // namespace engine

@@ -15,6 +15,16 @@ Texture::Texture(std::string p_name, backend::Image *p_image, bool p_placeholder
 	}
 }
 
+void Texture::redrawn() {
+	previousId_ = id_;
+	id_ = g_nextId++;
+	backend::imageSize(image_, width_, height_);
+	if (deviceTexture) {
+		backend::destroyDeviceTexture(deviceTexture);
+		deviceTexture = nullptr;
+	}
+}
+
 Texture::~Texture() {
 	if (deviceTexture) {
 		backend::destroyDeviceTexture(deviceTexture);

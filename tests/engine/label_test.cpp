@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "engine/label.h"
+#include "engine/offscreen_canvas.h"
 
 #include "support/allocation_counter.h"
 
@@ -143,6 +144,57 @@ TEST_F(LabelTest, ANewShortTextAllocatesNothingOnceTheLabelIsWarm) {
 		ASSERT_NE(fresh->getTextTexture(), nullptr);
 		EXPECT_EQ(fresh->getTextTexture()->getWidth(), int(fresh->getContentSize().width));
 		EXPECT_EQ(fresh->getTextTexture()->getHeight(), int(fresh->getContentSize().height));
+	}
+}
+
+} // namespace
+
+namespace {
+
+// A label whose new text fits the picture it has draws it there: nothing is allocated for it,
+// in the label or in either renderer, and the frame shows what a label made for that text shows.
+TEST_F(LabelTest, ANewTextIsDrawnInTheLabelsPictureAsAFreshLabelWouldDrawIt) {
+	for (const auto renderer : {OffscreenCanvas::Renderer::Software, OffscreenCanvas::Renderer::SdlSoftware}) {
+		SCOPED_TRACE(renderer == OffscreenCanvas::Renderer::Software ? "software" : "SDL");
+		RefPtr<Scene> scene = runNewScene();
+		std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(240, 80, renderer);
+		ASSERT_TRUE(canvas);
+		auto drawn = [&](Label &p_label) {
+			p_label.setPosition(120, 40);
+			scene->addChild(&p_label);
+			director().drawFrame(canvas->beginFrame({40, 90, 160, 255}));
+			canvas->endFrame();
+			std::vector<Color4B> pixels;
+			canvas->readPixels(pixels);
+			p_label.removeFromParent();
+			return pixels;
+		};
+		auto styled = [](std::string_view p_text) {
+			RefPtr<Label> label = Label::create(p_text, "DejaVuSans.ttf", 20);
+			label->enableOutline({255, 170, 5, 255}, 3);
+			label->setColor({250, 250, 200});
+			return label;
+		};
+		RefPtr<Label> money = styled("$1,234.56");
+		drawn(*money);
+		Texture *picture = money->getTextTexture();
+		for (const char *text : {"$9.75", "$12.50", "$999.99"}) {
+			SCOPED_TRACE(text);
+			money->setString(text);
+			const uint64_t before = picture->getId();
+			zest::testing::startCountingAllocations();
+			money->getTextTexture();
+			EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
+			EXPECT_EQ(money->getTextTexture(), picture);
+			EXPECT_NE(picture->getId(), before); // a new picture to every cache
+			const std::vector<Color4B> shown = drawn(*money);
+			EXPECT_EQ(shown, drawn(*styled(text)));
+		}
+		// A picture that something else holds (a recorded frame) is not drawn over.
+		RefPtr<Texture> held(money->getTextTexture());
+		money->setString("$1.00");
+		EXPECT_NE(money->getTextTexture(), held.get());
+		EXPECT_EQ(drawn(*money), drawn(*styled("$1.00")));
 	}
 }
 

@@ -14,6 +14,8 @@
 
 #include "support/allocation_counter.h"
 
+#include <cstdio>
+
 using namespace engine;
 using engine::testing::EngineTest;
 using engine::testing::kFrame;
@@ -35,6 +37,21 @@ protected:
 struct Ticker : Node {
 	float total = 0;
 	void update(float p_dt) override { total += p_dt; }
+};
+
+// The money after a sale every few frames: a new text, and a new picture of it.
+struct Till : Node {
+	Label *label = nullptr;
+	int cents = 4000;
+	int frames = 0;
+	void update(float) override {
+		if (++frames % 5 == 0) {
+			cents += 25;
+			char text[32];
+			std::snprintf(text, sizeof text, "$%d.%02d", cents / 100, cents % 100);
+			label->setString(text);
+		}
+	}
 };
 
 TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
@@ -62,7 +79,12 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 				CallBack::create([&leftAndCalledBack] { ++leftAndCalledBack; }), MoveBy::create(1.0, {10, 0})}));
 	}
 	RefPtr<Label> label = Label::create("$40.00", "DejaVuSans.ttf", 20);
+	label->enableOutline({0, 0, 0, 255}, 2);
 	background->addChild(label);
+	RefPtr<Till> till(new Till());
+	till->label = label.get();
+	background->addChild(till);
+	till->scheduleUpdate();
 	RefPtr<ProgressBar> bar = ProgressBar::create("Bar200x20.png");
 	bar->setPercent(50);
 	background->addChild(bar);
@@ -79,6 +101,13 @@ TEST_F(SteadyFrameTest, SteadyFramesAllocateNothing) {
 	rain.life = 16;
 	rain.lifeVariance = 8;
 	rain.emissionRate = 5;
+	// Turning and shrinking: new copies all the time, each made in memory a dropped one left.
+	rain.startSpinVariance = 180;
+	rain.endSpin = 360;
+	rain.endSpinVariance = 180;
+	rain.startSize = 64;
+	rain.startSizeVariance = 16;
+	rain.endSize = 24;
 	RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(rain);
 	background->addChild(emitter);
 

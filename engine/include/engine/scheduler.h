@@ -30,11 +30,13 @@ private:
 	friend class Node;
 	void add(Node *p_node);
 	void remove(Node *p_node);
+	void reserveSnapshot();
 
 	std::vector<Node *> ticking_;
 	std::vector<RefPtr<Node>> snapshot_;
 	uint64_t stepSerial_ = 0;
 	bool steppingActions_ = false;
+	bool inTick_ = false;
 };
 
 } // namespace engine

@@ -30,12 +30,18 @@ public:
 	// Unique for the life of the process (addresses are reused; ids are not).
 	uint64_t getId() const { return id_; }
 	backend::Image *image() const { return image_; }
+	// Its pixels were drawn again in place (a label's new text, perhaps of a new size): it
+	// takes a new id, so that every cache takes it for a new picture, and drops its device copy.
+	void redrawn();
+	// Its id before it was last redrawn (0 if never), under which caches may drop what they kept.
+	uint64_t getPreviousId() const { return previousId_; }
 	// The backend's device copy, made on first draw; owned by this texture.
 	backend::DeviceTexture *deviceTexture = nullptr;
 
 private:
 	std::string name_;
 	uint64_t id_;
+	uint64_t previousId_ = 0;
 	backend::Image *image_;
 	int width_ = 0;
 	int height_ = 0;
