@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace engine::backend {
 namespace {
 
@@ -16,6 +20,7 @@ constexpr size_t kSpareEntries = 512;
 // The reserve that small pictures' blocks are cut from: address space, which takes memory only
 // where blocks have been used.
 constexpr size_t kReserveBytes = size_t(64) << 20;
+constexpr size_t kReturnedBlock = size_t(64) << 10;
 static_assert(kMaxSide <= 32767, "pixel runs count pixels in 16 bits");
 
 uint32_t packTint(Color3B p_tint) { return (uint32_t(p_tint.r) << 16) | (uint32_t(p_tint.g) << 8) | p_tint.b; }
@@ -110,7 +115,7 @@ void *PictureCache::takeBlock(size_t p_bytes, size_t &r_capacity) {
 			return block;
 		}
 		if (!reserve_) {
-			reserve_ = static_cast<uint8_t *>(std::aligned_alloc(kSmallestBlock, kReserveBytes));
+			reserve_ = static_cast<uint8_t *>(std::aligned_alloc(4096, kReserveBytes));
 		}
 		if (reserve_ && reserveUsed_ + capacity <= kReserveBytes) {
 			void *block = reserve_ + reserveUsed_;
@@ -130,6 +135,16 @@ void PictureCache::giveBlock(void *p_memory, size_t p_capacity) {
 		const size_t sizeClass = blockClass(p_capacity);
 		std::memcpy(p_memory, &freeBlocks_[sizeClass], sizeof(void *));
 		freeBlocks_[sizeClass] = p_memory;
+#if defined(__linux__)
+		// A large block's pages go back to the system until it is used again (the list's link
+		// stays in its first page), as the heap would return a large allocation's.
+		constexpr uintptr_t kPage = 4096;
+		const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + sizeof(void *) + kPage - 1) & ~(kPage - 1);
+		const uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + p_capacity) & ~(kPage - 1);
+		if (p_capacity >= kReturnedBlock && to > from) {
+			madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+		}
+#endif
 		return;
 	}
 	std::free(p_memory);

@@ -126,7 +126,7 @@ bool PixmanRenderContext::setTarget(SDL_Surface *p_surface) {
 	framePixels_ = p_surface->pixels;
 	width_ = p_surface->w;
 	height_ = p_surface->h;
-	clip_ = {0, 0, width_, height_};
+	band_ = cull_ = clip_ = {0, 0, width_, height_};
 	return true;
 }
 
@@ -135,24 +135,33 @@ Rect PixmanRenderContext::viewRect() const { return {{0, 0}, {float(width_), flo
 void PixmanRenderContext::setClip(const Rect &p_clip) {
 	const int x0 = nearest(p_clip.origin.x), x1 = nearest(p_clip.origin.x + p_clip.size.width);
 	const int bottom = nearest(p_clip.origin.y), top = nearest(p_clip.origin.y + p_clip.size.height);
-	clip_ = intersection({x0, height_ - top, x1, height_ - bottom}, {0, 0, width_, height_});
-	if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1) {
-		clip_ = {0, 0, 0, 0};
+	cull_ = intersection({x0, height_ - top, x1, height_ - bottom}, {0, 0, width_, height_});
+	if (cull_.x0 > cull_.x1 || cull_.y0 > cull_.y1) {
+		cull_ = {0, 0, 0, 0};
 	}
+	clip_ = intersection(cull_, band_);
 }
 
-void PixmanRenderContext::clearClip() { clip_ = {0, 0, width_, height_}; }
+void PixmanRenderContext::clearClip() {
+	cull_ = {0, 0, width_, height_};
+	clip_ = band_;
+}
+
+void PixmanRenderContext::setBand(int p_top, int p_bottom) {
+	band_ = intersection({0, p_top, width_, p_bottom}, {0, 0, width_, height_});
+	clip_ = intersection(cull_, band_);
+}
 
 Rect PixmanRenderContext::clipRect() const {
-	return {{float(clip_.x0), float(height_ - clip_.y1)}, {float(clip_.x1 - clip_.x0), float(clip_.y1 - clip_.y0)}};
+	return {{float(cull_.x0), float(height_ - cull_.y1)}, {float(cull_.x1 - cull_.x0), float(cull_.y1 - cull_.y0)}};
 }
 
 void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	clear_ = p_clear;
 	clearClip();
 	pendingClears_ = 0;
-	if (width_ > 0 && height_ > 0) {
-		pendingClear_[pendingClears_++] = {0, 0, width_, height_};
+	if (band_.x0 < band_.x1 && band_.y0 < band_.y1) {
+		pendingClear_[pendingClears_++] = band_;
 	}
 	clearedAny_ = false;
 	drawCalls_ = 0;
@@ -591,8 +600,8 @@ bool PixmanRenderContext::quantised(const BatchVertex *p_quad, Particle &r_parti
 	r_particle.centre = {centre.x, float(height_) - centre.y};
 	// Off the frame (most of a rain lies below it): no copy is looked up or made.
 	const float reach = r_particle.size * 0.7072f;
-	if (centre.x + reach < float(clip_.x0) || centre.x - reach > float(clip_.x1) || r_particle.centre.y + reach < float(clip_.y0) ||
-			r_particle.centre.y - reach > float(clip_.y1)) {
+	if (centre.x + reach < float(cull_.x0) || centre.x - reach > float(cull_.x1) || r_particle.centre.y + reach < float(cull_.y0) ||
+			r_particle.centre.y - reach > float(cull_.y1)) {
 		return false;
 	}
 	const float step = 10.0f;
@@ -706,7 +715,7 @@ void PixmanRenderContext::fillView(Color4B p_color) {
 	}
 	++drawCalls_;
 	const Box clip = clip_;
-	clip_ = {0, 0, width_, height_};
+	clip_ = band_;
 	fillBox(clip_, premultiplied(p_color));
 	clip_ = clip;
 }

@@ -42,6 +42,11 @@ public:
 	}
 
 	// A frame is beginFrame, the draws, endFrame.
+	// Writes only rows [p_top, p_bottom) of the target (y down) from now on, deciding every
+	// draw as for the whole frame, so that contexts given the same draws and bands that tile
+	// the frame write the pixels one context would (BandedRenderContext). Until the next
+	// setTarget, which writes the whole frame again.
+	void setBand(int p_top, int p_bottom);
 	void beginFrame(Color4B p_clear);
 	void endFrame();
 
@@ -126,7 +131,11 @@ private:
 	int coverageHeight_ = 0;
 	int width_ = 0;
 	int height_ = 0;
-	// Screen pixels, y down: what draws may reach (the whole frame without a clip).
+	// Screen pixels, y down: the clip (the whole frame without one), which decides what is
+	// drawn and which copies are made; the band of the frame this context writes; and what
+	// draws may write, the two together.
+	Box cull_{0, 0, 0, 0};
+	Box band_{0, 0, 0, 0};
 	Box clip_{0, 0, 0, 0};
 	Color4B clear_{0, 0, 0, 255};
 	// Pieces of the frame neither cleared nor drawn over yet.

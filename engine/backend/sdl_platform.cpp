@@ -13,6 +13,7 @@
 #include "engine/texture_cache.h"
 #include "font_cache.h"
 #include "frame_pacer.h"
+#include "banded_render_context.h"
 #include "pixman_render_context.h"
 #include "sdl_render_context.h"
 #include "sdl_types.h"
@@ -82,9 +83,10 @@ struct Platform::Backend {
 	SDL_Renderer *renderer = nullptr;
 	SDL_Surface *offscreen = nullptr;
 	// A GPU draws through SDL's renderer; headless pictures and windows without one are drawn
-	// by our software renderer into the offscreen picture or the window's own surface.
+	// by our software renderer into the offscreen picture or the window's own surface, in two
+	// bands on two threads where the process has two cores.
 	std::unique_ptr<backend::SdlRenderContext> context;
-	std::unique_ptr<backend::PixmanRenderContext> software;
+	std::unique_ptr<backend::BandedRenderContext> software;
 	RenderContext *active = nullptr;
 	bool mouseDown = false;
 	Uint64 lastCounter = 0;
@@ -134,7 +136,7 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 			return false;
 		}
 		backend_->offscreen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-		backend_->software = std::make_unique<backend::PixmanRenderContext>();
+		backend_->software = std::make_unique<backend::BandedRenderContext>(backend::BandedRenderContext::bandsForThisMachine());
 		if (!backend_->software->setTarget(backend_->offscreen)) {
 			log::error("platform", "the offscreen picture could not be made: ", SDL_GetError());
 			return false;
@@ -174,7 +176,7 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 		backend_->renderer = SDL_CreateRenderer(backend_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
 		if (!backend_->renderer) {
 			log::info("platform", "no accelerated renderer (", SDL_GetError(), "); drawing in software");
-			backend_->software = std::make_unique<backend::PixmanRenderContext>();
+			backend_->software = std::make_unique<backend::BandedRenderContext>(backend::BandedRenderContext::bandsForThisMachine());
 			if (!targetWindowSurface(*backend_)) {
 				log::error("platform", "the window's surface could not be had: ", SDL_GetError());
 				return false;

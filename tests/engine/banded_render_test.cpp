@@ -1,0 +1,170 @@
+// The software frame drawn in bands on threads against the same frames drawn by one context:
+// every pixel the same, frame after frame, as copies are made, kept and dropped.
+#include "engine_fixture.h"
+
+#include "banded_render_context.h"
+#include "pixman_render_context.h"
+
+#include "engine/action.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/particle_emitter.h"
+#include "engine/progress_bar.h"
+#include "engine/sprite.h"
+
+#include "support/allocation_counter.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace engine;
+using engine::testing::EngineTest;
+
+namespace {
+
+class BandedRenderTest : public EngineTest {
+protected:
+	// A busy scene: a backdrop carried across the margins, pictures moving, growing, turning
+	// and fading across the bands' edge, a label changing, a turning rain.
+	void buildScene() {
+		sprites_.clear();
+		RefPtr<Scene> scene = runNewScene();
+		RefPtr<GradientLayer> sky = GradientLayer::create({203, 254, 255, 255}, {139, 222, 255, 255}, {0, -1});
+		scene->addChild(sky);
+		RefPtr<Sprite> floor = Sprite::create("Bar200x20.png");
+		floor->setScaleX(3);
+		floor->setPosition(284, 10);
+		floor->setBackdrop(true);
+		sky->addChild(floor);
+		for (int i = 0; i < 6; ++i) {
+			RefPtr<Sprite> sprite = Sprite::create(i % 2 ? "Box100x50.png" : "Square64.png");
+			sprite->setPosition(float(60 + i * 80), float(40 + i * 45));
+			sprite->runAction(Sequence::create({MoveBy::create(2.0, {30, 90}), MoveBy::create(2.0, {-30, -90})}));
+			sprite->runAction(Sequence::create({ScaleTo::create(0.5, 1.6f), FadeTo::create(2.0, 90)}));
+			sky->addChild(sprite);
+			sprites_.push_back(sprite.get());
+		}
+		RefPtr<ProgressBar> bar = ProgressBar::create("Bar200x20.png");
+		bar->setPosition(280, 158);
+		bar->setScale(1.5f);
+		sky->addChild(bar);
+		bar_ = bar.get();
+		RefPtr<Label> money = Label::create("$40.00", "DejaVuSans.ttf", 28);
+		money->enableOutline({0, 0, 0, 255}, 2);
+		money->setPosition(284, 162);
+		sky->addChild(money);
+		money_ = money.get();
+		ParticleSettings rain;
+		rain.textureName = "Square64.png";
+		rain.capacity = 60;
+		rain.angle = -90;
+		rain.speed = 150;
+		rain.positionVariance = {280, 0};
+		rain.life = 3;
+		rain.emissionRate = 20;
+		rain.startSpinVariance = 180;
+		rain.endSpin = 360;
+		rain.startSize = 40;
+		rain.endSize = 20;
+		RefPtr<ParticleEmitter> emitter = ParticleEmitter::create(rain);
+		emitter->setPosition(284, 330);
+		sky->addChild(emitter);
+	}
+
+	void step(int p_frame) {
+		frames(1);
+		// Turning for the first 100 frames (a copy a degree), whose copies are dropped later.
+		for (size_t i = 0; i < sprites_.size() && p_frame < 100; ++i) {
+			sprites_[i]->setRotation(float(p_frame) * float(i) * 1.5f);
+		}
+		bar_->setPercent(float(p_frame % 100));
+		char text[32];
+		std::snprintf(text, sizeof text, "$%d.%02d", 40 + p_frame / 7, p_frame % 100);
+		money_->setString(text);
+	}
+
+	std::vector<Sprite *> sprites_;
+	ProgressBar *bar_ = nullptr;
+	Label *money_ = nullptr;
+};
+
+struct Surface {
+	SDL_Surface *surface;
+	explicit Surface(int p_width, int p_height) :
+			surface(SDL_CreateRGBSurfaceWithFormat(0, p_width, p_height, 32, SDL_PIXELFORMAT_ARGB8888)) {}
+	~Surface() { SDL_FreeSurface(surface); }
+	bool same(const Surface &p_other, int &r_firstRow) const {
+		for (int y = 0; y < surface->h; ++y) {
+			if (std::memcmp(static_cast<uint8_t *>(surface->pixels) + y * surface->pitch,
+						static_cast<uint8_t *>(p_other.surface->pixels) + y * p_other.surface->pitch, size_t(surface->w) * 4) != 0) {
+				r_firstRow = y;
+				return false;
+			}
+		}
+		return true;
+	}
+};
+
+// 800 × 320 puts margins beside the stage (a clip and draws outside it); 480 × 321 has an odd
+// height, so that the bands differ by a row; three bands as well as two.
+TEST_F(BandedRenderTest, BandedFramesAreThePixelsOfOneContextsFrames) {
+	struct Case {
+		Size frame;
+		int bands;
+	};
+	for (const Case c : {Case{{800, 320}, 2}, Case{{480, 321}, 2}, Case{{480, 320}, 3}}) {
+		SCOPED_TRACE(std::to_string(int(c.frame.width)) + "x" + std::to_string(int(c.frame.height)) + ", bands " +
+				std::to_string(c.bands));
+		director().setFrameSize(c.frame);
+		buildScene();
+		const int w = int(c.frame.width), h = int(c.frame.height);
+		Surface alone(w, h), banded(w, h);
+		ASSERT_TRUE(alone.surface && banded.surface);
+		backend::PixmanRenderContext one;
+		backend::BandedRenderContext bands(c.bands);
+		ASSERT_EQ(bands.bands(), c.bands);
+		ASSERT_TRUE(one.setTarget(alone.surface));
+		ASSERT_TRUE(bands.setTarget(banded.surface));
+		int differing = 0;
+		for (int frame = 0; frame < 360; ++frame) {
+			step(frame);
+			one.beginFrame({20, 20, 20, 255});
+			director().drawFrame(one);
+			one.endFrame();
+			bands.beginFrame({20, 20, 20, 255});
+			director().drawFrame(bands);
+			bands.endFrame();
+			int row = 0;
+			if (!alone.same(banded, row)) {
+				ADD_FAILURE() << "frame " << frame << " differs from row " << row;
+				if (++differing == 3) {
+					break;
+				}
+			}
+		}
+	}
+}
+
+TEST_F(BandedRenderTest, SteadyBandedFramesAllocateNothing) {
+	director().setFrameSize({480, 320});
+	buildScene();
+	Surface target(480, 320);
+	backend::BandedRenderContext bands(2);
+	ASSERT_TRUE(bands.setTarget(target.surface));
+	auto drawn = [&](int p_from, int p_count) {
+		for (int frame = p_from; frame < p_from + p_count; ++frame) {
+			step(frame);
+			bands.beginFrame({20, 20, 20, 255});
+			director().drawFrame(bands);
+			bands.endFrame();
+		}
+	};
+	drawn(0, 120);
+	zest::testing::startCountingAllocations();
+	drawn(120, 240);
+	EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
+}
+
+} // namespace
