@@ -1,17 +1,16 @@
-// BandedRenderContext: the software renderer on more than one core. A frame's draws are kept as
-// they come and played at its end by one PixmanRenderContext a horizontal band of the frame,
-// each band on a thread of its own (the first on the caller's). Every band's context is given
-// every draw and decides each as for the whole frame (which copies to make, which to keep),
-// writing only its own rows, so the pixels are exactly those of one context drawing the frame
-// alone; each keeps its own copies, so no picture is shared between threads. With one band it
-// is that one context, drawing as the calls come, and no thread is started: the browser build
-// has no threads and always has one band. Steady frames allocate nothing. Backend only; its
-// calls come from one thread.
+// BandedRenderContext: the software renderer on more than one core. One PixmanRenderContext
+// takes the frame's draws as they come and decides each (which copies to make, which to keep,
+// made at once on this thread), keeping the writes into the frame; at the frame's end the
+// writes are made in horizontal bands of the frame, each band on a thread of its own (the
+// first on the caller's), each clipped to its rows. Every pixel depends only on its own place,
+// so the pixels are exactly those of one thread's frame, and the copies are made and held once.
+// With one band it is that context, writing as the draws come, and no thread is started: the
+// browser build has no threads and always has one band. Steady frames allocate nothing.
+// Backend only; its calls come from one thread.
 #pragma once
 
 #include "pixman_render_context.h"
 
-#include <memory>
 #include <vector>
 
 #ifndef __EMSCRIPTEN__
@@ -24,7 +23,7 @@ namespace engine::backend {
 
 class BandedRenderContext : public RenderContext {
 public:
-	// p_bands at least 1 (fewer without threads).
+	// p_bands at least 1 (fewer where threads cannot be made).
 	explicit BandedRenderContext(int p_bands);
 	~BandedRenderContext() override;
 	BandedRenderContext(const BandedRenderContext &) = delete;
@@ -32,53 +31,46 @@ public:
 
 	// The bands for this process: two where it may run on two cores or more, else one.
 	static int bandsForThisMachine();
-	int bands() const { return int(bands_.size()); }
+	int bands() const { return bands_; }
 
 	// As PixmanRenderContext's.
-	bool setTarget(SDL_Surface *p_surface);
-	SDL_Surface *target() const { return bands_[0]->target(); }
-	bool drawsInto(const SDL_Surface *p_surface) const { return bands_[0]->drawsInto(p_surface); }
-	void beginFrame(Color4B p_clear);
-	// Plays the frame's draws, each band on its thread, and returns when all are drawn.
+	bool setTarget(SDL_Surface *p_surface) { return context_.setTarget(p_surface); }
+	SDL_Surface *target() const { return context_.target(); }
+	bool drawsInto(const SDL_Surface *p_surface) const { return context_.drawsInto(p_surface); }
+	void beginFrame(Color4B p_clear) { context_.beginFrame(p_clear); }
+	// Makes the frame's writes, each band on its thread, and returns when all are made.
 	void endFrame();
 
 	void drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
-			Color4B p_tint) override;
-	void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) override;
-	void fillView(Color4B p_color) override;
-	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override;
-	Rect viewRect() const override { return bands_[0]->viewRect(); }
-	void setClip(const Rect &p_clip) override;
-	void clearClip() override;
-	Rect clipRect() const override { return bands_[0]->clipRect(); }
+			Color4B p_tint) override {
+		context_.drawTexture(p_texture, p_source, p_local, p_world, p_tint);
+	}
+	void drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) override {
+		context_.drawBatch(p_texture, p_vertices, p_quadCount);
+	}
+	void fillView(Color4B p_color) override { context_.fillView(p_color); }
+	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override {
+		context_.fillRect(p_local, p_world, p_color);
+	}
+	Rect viewRect() const override { return context_.viewRect(); }
+	void setClip(const Rect &p_clip) override { context_.setClip(p_clip); }
+	void clearClip() override { context_.clearClip(); }
+	Rect clipRect() const override { return context_.clipRect(); }
 
 private:
-	struct Draw {
-		enum class Kind : uint8_t { Texture, Batch, FillView, FillRect, SetClip, ClearClip };
-		Kind kind;
-		Texture *texture;
-		Rect source;
-		Rect local;
-		Affine world;
-		Color4B color;
-		size_t firstVertex;
-		int quads;
-	};
-	bool banded() const { return bands_.size() > 1; }
-	void play(size_t p_band);
+	// Writes band p_band's rows of the frame.
+	void play(int p_band);
 
-	std::vector<std::unique_ptr<PixmanRenderContext>> bands_;
-	std::vector<Draw> draws_;
-	std::vector<BatchVertex> vertices_;
-	Color4B clear_{0, 0, 0, 255};
+	PixmanRenderContext context_;
+	int bands_ = 1;
 #ifndef __EMSCRIPTEN__
-	void work(size_t p_band);
+	void work(int p_band);
 	std::vector<std::thread> workers_;
 	std::mutex mutex_;
 	std::condition_variable start_;
 	std::condition_variable finished_;
 	uint64_t frame_ = 0;
-	size_t playing_ = 0;
+	int playing_ = 0;
 	bool stopping_ = false;
 #endif
 };

@@ -126,7 +126,7 @@ bool PixmanRenderContext::setTarget(SDL_Surface *p_surface) {
 	framePixels_ = p_surface->pixels;
 	width_ = p_surface->w;
 	height_ = p_surface->h;
-	band_ = cull_ = clip_ = {0, 0, width_, height_};
+	clip_ = {0, 0, width_, height_};
 	return true;
 }
 
@@ -135,43 +135,151 @@ Rect PixmanRenderContext::viewRect() const { return {{0, 0}, {float(width_), flo
 void PixmanRenderContext::setClip(const Rect &p_clip) {
 	const int x0 = nearest(p_clip.origin.x), x1 = nearest(p_clip.origin.x + p_clip.size.width);
 	const int bottom = nearest(p_clip.origin.y), top = nearest(p_clip.origin.y + p_clip.size.height);
-	cull_ = intersection({x0, height_ - top, x1, height_ - bottom}, {0, 0, width_, height_});
-	if (cull_.x0 > cull_.x1 || cull_.y0 > cull_.y1) {
-		cull_ = {0, 0, 0, 0};
+	clip_ = intersection({x0, height_ - top, x1, height_ - bottom}, {0, 0, width_, height_});
+	if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1) {
+		clip_ = {0, 0, 0, 0};
 	}
-	clip_ = intersection(cull_, band_);
 }
 
-void PixmanRenderContext::clearClip() {
-	cull_ = {0, 0, width_, height_};
-	clip_ = band_;
-}
-
-void PixmanRenderContext::setBand(int p_top, int p_bottom) {
-	band_ = intersection({0, p_top, width_, p_bottom}, {0, 0, width_, height_});
-	clip_ = intersection(cull_, band_);
-}
+void PixmanRenderContext::clearClip() { clip_ = {0, 0, width_, height_}; }
 
 Rect PixmanRenderContext::clipRect() const {
-	return {{float(cull_.x0), float(height_ - cull_.y1)}, {float(cull_.x1 - cull_.x0), float(cull_.y1 - cull_.y0)}};
+	return {{float(clip_.x0), float(height_ - clip_.y1)}, {float(clip_.x1 - clip_.x0), float(clip_.y1 - clip_.y0)}};
 }
 
 void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	clear_ = p_clear;
 	clearClip();
 	pendingClears_ = 0;
-	if (band_.x0 < band_.x1 && band_.y0 < band_.y1) {
-		pendingClear_[pendingClears_++] = band_;
+	if (width_ > 0 && height_ > 0) {
+		pendingClear_[pendingClears_++] = {0, 0, width_, height_};
 	}
 	clearedAny_ = false;
 	drawCalls_ = 0;
 }
 
-void PixmanRenderContext::endFrame() {
+void PixmanRenderContext::settleFrame() {
 	while (pendingClears_ > 0) {
 		fillClear(pendingClear_[--pendingClears_]);
 	}
+}
+
+void PixmanRenderContext::endFrame() {
+	settleFrame();
 	pictures_.endFrame();
+	writes_.clear();
+	masks_.clear();
+}
+
+void PixmanRenderContext::keepWrites(bool p_keep) {
+	keepWrites_ = p_keep;
+	writes_.clear();
+	masks_.clear();
+	if (p_keep) {
+		// Room for a busy frame's writes; more is made once if a frame needs it.
+		writes_.reserve(4096);
+	}
+}
+
+void PixmanRenderContext::writeFill(Box p_box, uint32_t p_pixel) {
+	if (!keepWrites_) {
+		backend::fillBox(frameBits(), p_box, p_pixel);
+		return;
+	}
+	Write write{};
+	write.kind = Write::Kind::Fill;
+	write.box = p_box;
+	write.pixel = p_pixel;
+	writes_.push_back(write);
+}
+
+void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity) {
+	if (!keepWrites_) {
+		blendOver(frameBits(), p_source, p_x, p_y, p_quarterTurns, p_clip, p_opacity);
+		return;
+	}
+	Write write{};
+	write.kind = Write::Kind::Blend;
+	write.box = p_clip;
+	write.picture = p_source;
+	write.x = p_x;
+	write.y = p_y;
+	write.quarterTurns = p_quarterTurns;
+	write.opacity = p_opacity;
+	writes_.push_back(write);
+}
+
+// A kept write's coverage rows are copied (the mask is drawn over by the next turned draw).
+size_t PixmanRenderContext::keptMask(const uint8_t *p_coverage, ptrdiff_t p_stride, Box p_box) {
+	const size_t at = masks_.size(), width = size_t(p_box.x1 - p_box.x0);
+	for (int y = p_box.y0; y < p_box.y1; ++y) {
+		const uint8_t *row = p_coverage + ptrdiff_t(y - p_box.y0) * p_stride;
+		masks_.insert(masks_.end(), row, row + width);
+	}
+	return at;
+}
+
+void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend) {
+	if (!keepWrites_) {
+		resample(frameBits(), p_source, p_box, p_blend);
+		return;
+	}
+	Write write{};
+	write.kind = Write::Kind::Resample;
+	write.box = p_box;
+	write.resampled = p_source;
+	write.blend = p_blend;
+	if (p_blend.coverage) {
+		write.mask = keptMask(p_blend.coverage, p_blend.coverageStride, p_box);
+		write.blend.coverage = nullptr;
+		write.blend.coverageStride = p_box.x1 - p_box.x0;
+	}
+	writes_.push_back(write);
+}
+
+void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride) {
+	if (!keepWrites_) {
+		fillCovered(frameBits(), p_box, p_pixel, p_coverage, p_stride);
+		return;
+	}
+	Write write{};
+	write.kind = Write::Kind::Covered;
+	write.box = p_box;
+	write.pixel = p_pixel;
+	write.mask = keptMask(p_coverage, p_stride, p_box);
+	writes_.push_back(write);
+}
+
+void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {
+	const BlitTarget frame = frameBits();
+	for (const Write &write : writes_) {
+		// The write's rows within the band; a mask starts at the box's first row.
+		const Box box{write.box.x0, std::max(write.box.y0, p_top), write.box.x1, std::min(write.box.y1, p_bottom)};
+		if (box.y0 >= box.y1 || box.x0 >= box.x1) {
+			continue;
+		}
+		const ptrdiff_t maskWidth = write.box.x1 - write.box.x0;
+		auto mask = [&] { return masks_.data() + write.mask + ptrdiff_t(box.y0 - write.box.y0) * maskWidth; };
+		switch (write.kind) {
+			case Write::Kind::Fill:
+				backend::fillBox(frame, box, write.pixel);
+				break;
+			case Write::Kind::Blend:
+				blendOver(frame, write.picture, write.x, write.y, write.quarterTurns, box, write.opacity);
+				break;
+			case Write::Kind::Resample: {
+				ResampleBlend blend = write.blend;
+				if (blend.coverageStride != 0) {
+					blend.coverage = mask();
+				}
+				resample(frame, write.resampled, box, blend);
+				break;
+			}
+			case Write::Kind::Covered:
+				fillCovered(frame, box, write.pixel, mask(), maskWidth);
+				break;
+		}
+	}
 }
 
 void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
@@ -211,7 +319,7 @@ void PixmanRenderContext::beforeDraw(Box p_area, bool p_opaque) {
 
 void PixmanRenderContext::fillClear(Box p_box) {
 	if (surface_) {
-		backend::fillBox(frameBits(), p_box, premultiplied(clear_));
+		writeFill(p_box, premultiplied(clear_));
 		clearedAny_ = true;
 	}
 }
@@ -421,8 +529,10 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		const bool opaque = p_base.opaque && p_opacity == 255;
 		if (p_onFrame) {
 			beforeDraw(area, opaque);
+			writeResample(from, box, {opaque, p_opacity, nullptr, 0});
+		} else {
+			resample(p_into.bits, from, box, {opaque, p_opacity, nullptr, 0});
 		}
-		resample(p_into.bits, from, box, {opaque, p_opacity, nullptr, 0});
 		return;
 	}
 	const Vec2 corners[4] = {p0, p1, p3, p2};
@@ -434,7 +544,12 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		beforeDraw(area, false);
 	}
 	const ptrdiff_t stride = coverageStride();
-	resample(p_into.bits, from, box, {false, 255, mask + ptrdiff_t(box.y0 - area.y0) * stride + (box.x0 - area.x0), stride});
+	const ResampleBlend blend{false, 255, mask + ptrdiff_t(box.y0 - area.y0) * stride + (box.x0 - area.x0), stride};
+	if (p_onFrame) {
+		writeResample(from, box, blend);
+	} else {
+		resample(p_into.bits, from, box, blend);
+	}
 }
 
 BlitTarget PixmanRenderContext::frameBits() const {
@@ -469,7 +584,7 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 		return;
 	}
 	beforeDraw(area, p_picture.opaque && p_opacity == 255);
-	blendOver(frameBits(), {p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns,
+	writeBlend({p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns,
 			intersection(area, clip_), p_opacity);
 }
 
@@ -507,7 +622,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		const bool opaque = picture->opaque && p_tint.a == 255;
 		if (sw > 0 && sh > 0) {
 			beforeDraw(area, opaque);
-			blendOver(frameBits(), {picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0,
+			writeBlend({picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0,
 					intersection(area, clip_), p_tint.a);
 		}
 		return;
@@ -600,8 +715,8 @@ bool PixmanRenderContext::quantised(const BatchVertex *p_quad, Particle &r_parti
 	r_particle.centre = {centre.x, float(height_) - centre.y};
 	// Off the frame (most of a rain lies below it): no copy is looked up or made.
 	const float reach = r_particle.size * 0.7072f;
-	if (centre.x + reach < float(cull_.x0) || centre.x - reach > float(cull_.x1) || r_particle.centre.y + reach < float(cull_.y0) ||
-			r_particle.centre.y - reach > float(cull_.y1)) {
+	if (centre.x + reach < float(clip_.x0) || centre.x - reach > float(clip_.x1) || r_particle.centre.y + reach < float(clip_.y0) ||
+			r_particle.centre.y - reach > float(clip_.y1)) {
 		return false;
 	}
 	const float step = 10.0f;
@@ -667,7 +782,7 @@ void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
 		return;
 	}
 	beforeDraw(p_area, (p_premultiplied >> 24) == 0xFF);
-	backend::fillBox(frameBits(), box, p_premultiplied);
+	writeFill(box, p_premultiplied);
 }
 
 void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) {
@@ -706,7 +821,7 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 		return;
 	}
 	beforeDraw(area, false);
-	fillCovered(frameBits(), area, premultiplied(p_color), mask, coverageStride());
+	writeCovered(area, premultiplied(p_color), mask, coverageStride());
 }
 
 void PixmanRenderContext::fillView(Color4B p_color) {
@@ -715,7 +830,7 @@ void PixmanRenderContext::fillView(Color4B p_color) {
 	}
 	++drawCalls_;
 	const Box clip = clip_;
-	clip_ = band_;
+	clip_ = {0, 0, width_, height_};
 	fillBox(clip_, premultiplied(p_color));
 	clip_ = clip;
 }

@@ -20,7 +20,10 @@
 
 #include <pixman.h>
 
+#include "software_resample.h"
+
 #include <array>
+#include <vector>
 
 namespace engine::backend {
 
@@ -42,13 +45,19 @@ public:
 	}
 
 	// A frame is beginFrame, the draws, endFrame.
-	// Writes only rows [p_top, p_bottom) of the target (y down) from now on, deciding every
-	// draw as for the whole frame, so that contexts given the same draws and bands that tile
-	// the frame write the pixels one context would (BandedRenderContext). Until the next
-	// setTarget, which writes the whole frame again.
-	void setBand(int p_top, int p_bottom);
 	void beginFrame(Color4B p_clear);
+	// Clears what no draw reached; endFrame does it too.
+	void settleFrame();
 	void endFrame();
+	// Keeps the frame's writes instead of making them (every decision is made as the draws
+	// come, and copies made at once), until playWrites writes them, a band of rows at a time
+	// on as many threads (BandedRenderContext): every pixel depends only on its own place, so
+	// bands give the pixels of one pass. The kept writes read the cached pictures, which stay
+	// until endFrame.
+	void keepWrites(bool p_keep);
+	// Writes the kept writes' rows [p_top, p_bottom) (y down) of the frame, after settleFrame
+	// and before endFrame; bands that do not overlap may be written at once.
+	void playWrites(int p_top, int p_bottom) const;
 
 	void drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
 			Color4B p_tint) override;
@@ -119,6 +128,12 @@ private:
 	// Settles the frame's clear where a draw over p_area (opaque all over, or not) reaches.
 	void beforeDraw(Box p_area, bool p_opaque);
 	void fillClear(Box p_box);
+	// Every write into the frame: made at once, or kept.
+	void writeFill(Box p_box, uint32_t p_pixel);
+	void writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity);
+	void writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
+	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride);
+	size_t keptMask(const uint8_t *p_coverage, ptrdiff_t p_stride, Box p_box);
 	Canvas frame() const { return {frameBits(), clip_}; }
 	BlitTarget frameBits() const;
 
@@ -131,17 +146,28 @@ private:
 	int coverageHeight_ = 0;
 	int width_ = 0;
 	int height_ = 0;
-	// Screen pixels, y down: the clip (the whole frame without one), which decides what is
-	// drawn and which copies are made; the band of the frame this context writes; and what
-	// draws may write, the two together.
-	Box cull_{0, 0, 0, 0};
-	Box band_{0, 0, 0, 0};
+	// Screen pixels, y down: what draws may reach (the whole frame without a clip).
 	Box clip_{0, 0, 0, 0};
 	Color4B clear_{0, 0, 0, 255};
 	// Pieces of the frame neither cleared nor drawn over yet.
 	std::array<Box, 8> pendingClear_{};
 	int pendingClears_ = 0;
 	bool clearedAny_ = false;
+	struct Write {
+		enum class Kind : uint8_t { Fill, Blend, Resample, Covered };
+		Kind kind;
+		Box box; // what it writes (a blend's clip)
+		uint32_t pixel;
+		BlitSource picture;
+		int x, y, quarterTurns;
+		uint8_t opacity;
+		ResampleSource resampled;
+		ResampleBlend blend; // a kept mask's stride is its box's width (0: no mask)
+		size_t mask;         // where its coverage starts in masks_
+	};
+	bool keepWrites_ = false;
+	std::vector<Write> writes_;
+	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
 };
 

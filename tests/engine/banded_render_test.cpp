@@ -46,6 +46,12 @@ protected:
 			sky->addChild(sprite);
 			sprites_.push_back(sprite.get());
 		}
+		// Mirrored and turned: resampled through a coverage mask on every frame.
+		RefPtr<Sprite> mirrored = Sprite::create("Box100x50.png");
+		mirrored->setScaleX(-1.3f);
+		mirrored->setPosition(240, 150);
+		sky->addChild(mirrored);
+		sprites_.push_back(mirrored.get());
 		RefPtr<ProgressBar> bar = ProgressBar::create("Bar200x20.png");
 		bar->setPosition(280, 158);
 		bar->setScale(1.5f);
@@ -75,10 +81,12 @@ protected:
 
 	void step(int p_frame) {
 		frames(1);
-		// Turning for the first 100 frames (a copy a degree), whose copies are dropped later.
+		// Turning for the first 100 frames (a copy a degree), whose copies are dropped later; the
+		// mirrored one has no copies.
 		for (size_t i = 0; i < sprites_.size() && p_frame < 100; ++i) {
 			sprites_[i]->setRotation(float(p_frame) * float(i) * 1.5f);
 		}
+		sprites_.back()->setRotation(float(p_frame) * 2.5f);
 		bar_->setPercent(float(p_frame % 100));
 		char text[32];
 		std::snprintf(text, sizeof text, "$%d.%02d", 40 + p_frame / 7, p_frame % 100);
