@@ -186,11 +186,7 @@ void PixmanRenderContext::writeFill(Box p_box, uint32_t p_pixel) {
 		backend::fillBox(frameBits(), p_box, p_pixel);
 		return;
 	}
-	Write write{};
-	write.kind = Write::Kind::Fill;
-	write.box = p_box;
-	write.pixel = p_pixel;
-	writes_.push_back(write);
+	writes_.push_back({.kind = Write::Kind::Fill, .box = p_box, .pixel = p_pixel});
 }
 
 void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity) {
@@ -198,15 +194,8 @@ void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_
 		blendOver(frameBits(), p_source, p_x, p_y, p_quarterTurns, p_clip, p_opacity);
 		return;
 	}
-	Write write{};
-	write.kind = Write::Kind::Blend;
-	write.box = p_clip;
-	write.picture = p_source;
-	write.x = p_x;
-	write.y = p_y;
-	write.quarterTurns = p_quarterTurns;
-	write.opacity = p_opacity;
-	writes_.push_back(write);
+	writes_.push_back({.kind = Write::Kind::Blend, .box = p_clip, .picture = p_source, .x = p_x, .y = p_y,
+			.quarterTurns = p_quarterTurns, .opacity = p_opacity});
 }
 
 // A kept write's coverage rows are copied (the mask is drawn over by the next turned draw).
@@ -224,11 +213,7 @@ void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_bo
 		resample(frameBits(), p_source, p_box, p_blend);
 		return;
 	}
-	Write write{};
-	write.kind = Write::Kind::Resample;
-	write.box = p_box;
-	write.resampled = p_source;
-	write.blend = p_blend;
+	Write write{.kind = Write::Kind::Resample, .box = p_box, .resampled = p_source, .blend = p_blend};
 	if (p_blend.coverage) {
 		write.mask = keptMask(p_blend.coverage, p_blend.coverageStride, p_box);
 		write.blend.coverage = nullptr;
@@ -242,12 +227,7 @@ void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_
 		fillCovered(frameBits(), p_box, p_pixel, p_coverage, p_stride);
 		return;
 	}
-	Write write{};
-	write.kind = Write::Kind::Covered;
-	write.box = p_box;
-	write.pixel = p_pixel;
-	write.mask = keptMask(p_coverage, p_stride, p_box);
-	writes_.push_back(write);
+	writes_.push_back({.kind = Write::Kind::Covered, .box = p_box, .pixel = p_pixel, .mask = keptMask(p_coverage, p_stride, p_box)});
 }
 
 void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {

@@ -155,15 +155,15 @@ private:
 	bool clearedAny_ = false;
 	struct Write {
 		enum class Kind : uint8_t { Fill, Blend, Resample, Covered };
-		Kind kind;
-		Box box; // what it writes (a blend's clip)
-		uint32_t pixel;
-		BlitSource picture;
-		int x, y, quarterTurns;
-		uint8_t opacity;
-		ResampleSource resampled;
-		ResampleBlend blend; // a kept mask's stride is its box's width (0: no mask)
-		size_t mask;         // where its coverage starts in masks_
+		Kind kind = Kind::Fill;
+		Box box{0, 0, 0, 0}; // what it writes (a blend's clip)
+		uint32_t pixel = 0;
+		BlitSource picture{};
+		int x = 0, y = 0, quarterTurns = 0;
+		uint8_t opacity = 255;
+		ResampleSource resampled{};
+		ResampleBlend blend{}; // a kept mask's stride is its box's width (0: no mask)
+		size_t mask = 0;       // where its coverage starts in masks_
 	};
 	bool keepWrites_ = false;
 	std::vector<Write> writes_;
