@@ -4,6 +4,7 @@
 #include "game_scene.h"
 #include "money_format.h"
 #include "ui/adopt.h"
+#include "ui/bubble_setting.h"
 #include "ui/pop_up_panel.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
@@ -238,6 +239,8 @@ void GameScene::buildOptionsPanel() {
 	volume->setName("volume");
 	volume->addTouchEventListener(listener());
 	volumeButton = adopt(*optionsPopUp, volume);
+	// In the free middle, between home and the sound.
+	bubbleToggle = addBubbleToggle(*optionsPopUp, float(0.2 * W), float(0.5 * W), home->getPositionY(), listener());
 	addCloseButton(*optionsPopUp, *background, "exitOption");
 	popUps.push_back(optionsPopUp);
 }

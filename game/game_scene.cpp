@@ -2,6 +2,8 @@
 // what automation dumps show of it.
 #include "game_scene.h"
 
+#include "customer.h"
+
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/scene_director.h"
@@ -54,6 +56,8 @@ bool GameScene::build() {
 	}
 	setName("game");
 	loadVariables(newGame);
+	today = DayStats::startingFrom(state);
+	Customer::preloadThoughts();
 	buildHud();
 	buildStandLayer();
 	currentArea = kIceArea;
