@@ -187,6 +187,10 @@ public:
 	engine::Label *dayOverLabel = nullptr;
 	engine::Label *daysLeftLabel = nullptr;
 	engine::Button *continueButton = nullptr;
+	// The day's report on the day-over panel: visitors, buyers and cups; money taken and spent
+	// and reputation gained.
+	engine::Label *dayReportCustomers = nullptr;
+	engine::Label *dayReportMoney = nullptr;
 
 private:
 	GameScene();
@@ -213,6 +217,8 @@ private:
 	void landFlyingIce();
 	// "Day N Over" and "M Days Left" for the day in state.
 	void writeDayOverTexts();
+	// The day's report from today's figures.
+	void writeDayReport();
 	void mineIce(engine::Button &p_mountain);
 	void pickLemon();
 	void buttonBegan(engine::Button &p_button);
@@ -223,6 +229,7 @@ private:
 	float w = 0;
 	float h = 0;
 	TextBuilder textBuilder;
+	engine::Size reportBox_; // room for each column of the day's report
 	std::vector<engine::Button *> purchaseButtons_; // parallel to kPurchases
 };
 
