@@ -69,12 +69,10 @@ namespace {
 // middle of the cloud that holds the thought, as fractions of the picture from its bottom-left.
 constexpr Vec2 kTrailEnd{0.93f, 0.0f};
 constexpr Vec2 kCloudMiddle{0.46f, 0.59f};
-// The cloud's lowest edge, above the trail's end, of the picture's height.
-constexpr float kCloudBottom = 0.23f;
 
 } // namespace
 
-void Customer::addBubble(float p_width, float p_figureHeight, float p_lowestCloud, float p_highestCloud) {
+void Customer::addBubble(float p_width, float p_figureHeight, float p_lowest, float p_highest) {
 	// Side 1 walks left and thinks to the left of its head; side 2 to the right.
 	const bool left = side != 2;
 	RefPtr<Sprite> bubble = Sprite::create(left ? "ThoughtBubble.png" : "ThoughtBubbleRight.png");
@@ -85,13 +83,11 @@ void Customer::addBubble(float p_width, float p_figureHeight, float p_lowestClou
 		return;
 	}
 	// In the customer's parent's space: the trail ends just above the head, a little off its
-	// middle towards the bubble, or higher, where the cloud clears p_lowestCloud; the bubble is
-	// as wide as asked unless its top would pass p_highestCloud.
+	// middle towards the bubble, or higher, at p_lowest; the bubble is as wide as asked unless its
+	// top would pass p_highest.
 	const float headTop = getPositionY() + 0.97f * p_figureHeight * customerScale;
-	const float aspect = picture.height / picture.width;
-	const float height = std::max(0.0f, std::min({p_width * aspect, p_highestCloud - headTop,
-										(p_highestCloud - p_lowestCloud) / (1 - kCloudBottom)}));
-	const float trailY = std::max(headTop, p_lowestCloud - kCloudBottom * height);
+	const float trailY = std::max(headTop, p_lowest);
+	const float height = std::max(0.0f, std::min(p_width * picture.height / picture.width, p_highest - trailY));
 	const float scale = height / picture.height / customerScale;
 	bubble->setScale(scale);
 	bubble->setAnchorPoint({left ? kTrailEnd.x : 1 - kTrailEnd.x, kTrailEnd.y});

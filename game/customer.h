@@ -39,9 +39,9 @@ public:
 	// Gives the figure the look's shirt and hair pictures.
 	void dress(const crowd::Look &p_look);
 	// Makes the hidden thought bubble for a figure p_figureHeight node units tall: p_width pixels
-	// wide on screen, or less where its cloud must lie between p_lowestCloud and p_highestCloud (in
-	// the customer's parent's space). Call once, after the customer's place and scale are set.
-	void addBubble(float p_width, float p_figureHeight, float p_lowestCloud, float p_highestCloud);
+	// wide on screen, or less where it must lie between the heights p_lowest and p_highest (in the
+	// customer's parent's space). Call once, after the customer's place and scale are set.
+	void addBubble(float p_width, float p_figureHeight, float p_lowest, float p_highest);
 	// Shows why it bought or walked on for kThinkingSeconds (None shows nothing). The bubble's
 	// time runs with the customer's own actions, so it waits while the game is paused.
 	void think(BuyReason p_reason);

@@ -42,7 +42,7 @@ void GameScene::createCustomer() {
 	customer->setPosition(float(fromRight ? W * 4 * 0.5 + W * 0.05 : (W + W) * 0.5 - W * 0.05), floor.getH() * 0.77f);
 	customer->dress(crowd::nextLook());
 	if (thoughtBubblesShown()) {
-		// The cloud keeps above the jar, so its level always shows, and below the time bar.
+		// The bubble keeps above the jar, so that the level always shows, and below the time bar.
 		Sprite &jar = *standArea.lemonadeBarOutline;
 		const float jarTop = jar.getPositionY() + 0.5f * std::max(jar.getW(), jar.getH());
 		const float margin = 0.01f * h;
