@@ -272,7 +272,7 @@ void GameScene::buildDayOverPanel() {
 	// to the picture's frame.
 	const float innerLeft = dayOverBackground->getPositionX() - 0.5f * dayOverBackground->getW() +
 			popUpFrameWidth(*dayOverBackground);
-	const float gap = float(0.006 * W);
+	const float gap = float(0.012 * W);
 	const float buttonLeft = continueButton->getPositionX() - 0.5f * continueButton->getW();
 	const float top = daysLeftLabel->getPositionY() - 0.5f * daysLeftLabel->getLineHeight();
 	const float bottom = popUpInnerBottom(*dayOverBackground);

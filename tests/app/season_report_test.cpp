@@ -2,6 +2,7 @@
 // money and reputation in the store, and the chart of the season's money at its end.
 #include "screen_boxes.h"
 #include "scripted.h"
+#include "stocked_day.h"
 
 #include <cmath>
 
@@ -11,11 +12,7 @@ namespace {
 
 class SeasonReportTest : public ScriptedTest {};
 
-const std::string kStocked = "set ExistingGame int 1\nset day int 1\nset moneyCents double 4000\nset price int 25\n"
-							 "set recipeLemon int 6\nset recipeSugar int 8\nset recipeIce int 10\n"
-							 "set currentRecipeLemon int 6\nset currentRecipeSugar int 8\nset currentRecipeIce int 10\n"
-							 "set numLemons int 200\nset numIce int 200\nset numSugar int 200\nset numCups int 200\n"
-							 "set lemonadeCounter float 10\nset temperature int 70\nset reputation int 100\n";
+const std::string kStocked = kStockedDay + "set reputation int 100\n";
 
 std::string money(int p_cents) {
 	const std::string cents = std::to_string(p_cents % 100);

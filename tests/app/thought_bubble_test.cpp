@@ -2,6 +2,7 @@
 // own terms and without a draw of its own; the options turn them off; they never hide the jar.
 #include "screen_boxes.h"
 #include "scripted.h"
+#include "stocked_day.h"
 
 #include <algorithm>
 #include <map>
@@ -16,12 +17,7 @@ class ThoughtBubbleTest : public ScriptedTest {};
 
 // A saved game on day 1 with plenty of stock and a full jar; p_changes come after, to force a reason.
 std::string stocked(const std::string &p_changes) {
-	return "set ExistingGame int 1\nset day int 1\nset moneyCents double 4000\nset price int 25\n"
-		   "set recipeLemon int 6\nset recipeSugar int 8\nset recipeIce int 10\n"
-		   "set currentRecipeLemon int 6\nset currentRecipeSugar int 8\nset currentRecipeIce int 10\n"
-		   "set numLemons int 200\nset numIce int 200\nset numSugar int 200\nset numCups int 200\n"
-		   "set lemonadeCounter float 10\nset temperature int 70\n" +
-			p_changes + "scene game-continue\ntap stand\n";
+	return kStockedDay + p_changes + "scene game-continue\ntap stand\n";
 }
 
 // Dumps named s0, s1, ... every half second through the first customers' decisions.
