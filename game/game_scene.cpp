@@ -66,6 +66,7 @@ bool GameScene::build() {
 	buildLemonLayer();
 	buildManageLayer();
 
+	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
 	// Each later child is drawn above the earlier ones.
 	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
 		addChild(layer, 0);

@@ -90,6 +90,7 @@ bool TutorialScene::build() {
 	hud = buildHud(*hudLayer, w, h, values, hudOptions);
 
 	buildAreas();
+	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
 	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
 		addChild(layer, 0);
 	}

@@ -187,6 +187,17 @@ Button *addTreePriceButton(Layer &p_layer, float p_width, float p_height, float 
 	return adopt(p_layer, button);
 }
 
+void clipToAreas(Layer &p_stand, Layer &p_ice, Layer &p_lemon, Layer &p_manage, float p_width, float p_height) {
+	// Only across: a tree bought comes down from above the screen, which the stage's own clip cuts.
+	auto cell = [&](Layer &p_layer, float p_left) {
+		p_layer.setClipRect({{p_left * p_width, -p_height}, {p_width, 3 * p_height}});
+	};
+	cell(p_stand, 1);
+	cell(p_ice, 0);
+	cell(p_lemon, -1);
+	cell(p_manage, -2);
+}
+
 ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_options) {
 	const double w = p_width;
 	ManageArea area;

@@ -1,5 +1,6 @@
 // Draws a node and its subtree: hidden subtrees are skipped, children with z < 0 come
-// before their parent, the rest after it, in order of z and then of insertion.
+// before their parent, the rest after it, in order of z and then of insertion. A node with a
+// clip (Node::setClipRect) narrows the context's clip for itself and its subtree.
 #pragma once
 
 #include "engine/math.h"
@@ -11,11 +12,13 @@ namespace engine {
 class Node;
 class RenderContext;
 
-// A node drawn as part of the backdrop, with the world transform it was drawn with; valid
-// while the tree is not changed (during one frame's drawing).
+// A node drawn as part of the backdrop, with the world transform and the clip (screen
+// coordinates) it was drawn with; valid while the tree is not changed (during one frame's
+// drawing).
 struct Backdrop {
 	Node *node;
 	Affine world;
+	Rect clip;
 };
 
 void drawTree(RenderContext &p_context, Node &p_root);

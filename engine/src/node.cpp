@@ -387,7 +387,23 @@ bool Node::hitTest(Vec2 p_worldPoint) const {
 		return false;
 	}
 	const Vec2 local = world.inverse().apply(p_worldPoint);
-	return Rect{{0, 0}, contentSize_}.contains(local);
+	if (!Rect{{0, 0}, contentSize_}.contains(local)) {
+		return false;
+	}
+	for (const Node *node = this; node; node = node->parent_) {
+		if (const Rect *clip = node->getClipRect()) {
+			const Affine clipWorld = node->nodeToWorldTransform();
+			if (!clipWorld.invertible()) {
+				return false;
+			}
+			Vec2 corners[4];
+			transformedCorners(*clip, clipWorld, corners);
+			if (!boundingBox(corners, 4).contains(p_worldPoint)) {
+				return false;
+			}
+		}
+	}
+	return true;
 }
 
 bool Node::isVisibleInTree() const {

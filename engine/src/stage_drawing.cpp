@@ -107,6 +107,29 @@ private:
 	float line_ = 0;
 };
 
+// The part of a margin that a backdrop drawn under p_clip may continue into: none when the
+// clip stops short of the stage's edge on that side, else the margin narrowed along the edge
+// to the clip's extent, so that a clipped area's floor goes no further than the area.
+bool marginReach(Edge p_edge, const Rect &p_margin, const Rect &p_stage, const Rect &p_clip, Rect &r_reach) {
+	const float left = p_clip.origin.x, right = left + p_clip.size.width;
+	const float bottom = p_clip.origin.y, top = bottom + p_clip.size.height;
+	const float x0 = p_stage.origin.x, y0 = p_stage.origin.y;
+	const float x1 = x0 + p_stage.size.width, y1 = y0 + p_stage.size.height;
+	const bool meets[4] = {left <= x0 + 0.5f, right >= x1 - 0.5f, bottom <= y0 + 0.5f, top >= y1 - 0.5f};
+	if (!meets[int(p_edge)] || right <= left || top <= bottom) {
+		return false;
+	}
+	r_reach = p_margin;
+	if (p_edge == Edge::Left || p_edge == Edge::Right) {
+		r_reach.origin.y = std::max(bottom, p_margin.origin.y);
+		r_reach.size.height = std::min(top, p_margin.origin.y + p_margin.size.height) - r_reach.origin.y;
+	} else {
+		r_reach.origin.x = std::max(left, p_margin.origin.x);
+		r_reach.size.width = std::min(right, p_margin.origin.x + p_margin.size.width) - r_reach.origin.x;
+	}
+	return r_reach.size.width > 0 && r_reach.size.height > 0;
+}
+
 } // namespace
 
 void StageDrawing::draw(RenderContext &p_context, Node &p_root, const Rect &p_stage, Size p_frame) {
@@ -133,10 +156,13 @@ void StageDrawing::draw(RenderContext &p_context, Node &p_root, const Rect &p_st
 		if (margin.area.size.width <= 0 || margin.area.size.height <= 0) {
 			continue;
 		}
-		p_context.setClip(margin.area);
 		EdgeContext edge(p_context, margin.edge, p_stage, margin.area);
 		for (const Backdrop &backdrop : backdrops_) {
-			backdrop.node->draw(edge, backdrop.world);
+			Rect reach;
+			if (marginReach(margin.edge, margin.area, p_stage, backdrop.clip, reach)) {
+				p_context.setClip(reach);
+				backdrop.node->draw(edge, backdrop.world);
+			}
 		}
 	}
 	p_context.clearClip();

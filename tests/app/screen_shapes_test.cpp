@@ -4,6 +4,7 @@
 #include "pop_ups.h"
 #include "screen_boxes.h"
 #include "screen_sizes.h"
+#include "screenshot.h"
 #include "scripted.h"
 
 using namespace zest::testing;
@@ -114,6 +115,61 @@ TEST_P(ScreenShapesTest, EachOfTheFifteenLemonsIsPickedByATapWhereItShows) {
 		for (int m = 0; m < 15; ++m) {
 			EXPECT_EQ(picked.node(lemons[m])["visible"].get<bool>(), m > n) << lemons[m];
 		}
+	}
+}
+
+// The stage's outermost columns in each area, between the area's floor and the HUD's time bar,
+// show the sky wherever none of the area's own pictures or texts lie: nothing of the area
+// beside it, which the strip holds just past the edge, leaks in.
+TEST_P(ScreenShapesTest, NoAreaShowsTheArtOfTheAreaBesideIt) {
+	struct Area {
+		const char *button, *layer;
+	};
+	const Area areas[] = {{"ice", "iceLayer"}, {"lemon", "lemonLayer"}, {"manage", "manageLayer"}, {"stand", "standLayer"}};
+	std::string script = stockedGame();
+	for (const Area &area : areas) {
+		script += std::string("tap ") + area.button + "\nwait 1\nscreenshot " + area.layer + ".png\ndump " + area.layer + "\n";
+	}
+	playAtSize(script);
+	for (const Area &area : areas) {
+		SCOPED_TRACE(area.layer);
+		const Dump shown = dump(area.layer);
+		const Picture picture = Picture::read(file(std::string(area.layer) + ".png").string());
+		ASSERT_GT(picture.width, 0);
+		const Box stage = stageOf(shown);
+		std::vector<Box> own;
+		double floorTop = stage.bottom;
+		Placement placement;
+		const Json *layer = findPlaced(shown.root["scene"], area.layer, &placement);
+		ASSERT_TRUE(layer);
+		forEachNode(*layer, [&](const Json &p_node, const Placement &p_placement, const Box &p_box) {
+			if (p_placement.shown && p_node["visible"].get<bool>() && (p_node.contains("image") || p_node.contains("text"))) {
+				own.push_back(p_box.grown(2));
+				if (p_node.value("name", "").ends_with("Floor")) {
+					floorTop = std::max(floorTop, p_box.top);
+				}
+			}
+		});
+		Placement barPlacement;
+		const Json *bar = findPlaced(shown.root["scene"], "timeBarOutline", &barPlacement);
+		ASSERT_TRUE(bar);
+		const double barBottom = boxOf(*bar, barPlacement).bottom;
+		int checked = 0, leaked = 0;
+		for (const double column : {stage.left + 0.5, stage.right - 0.5}) {
+			for (double y = floorTop + 2.5; y < barBottom - 2; y += 1) {
+				if (std::any_of(own.begin(), own.end(), [&](const Box &p_box) { return p_box.contains(column, y); })) {
+					continue;
+				}
+				// The sky: its top colour at the stage's top edge, its bottom colour at the bottom.
+				const double t = (y - stage.bottom) / stage.height();
+				const uint8_t sky[3] = {uint8_t(std::lround(139 + (203 - 139) * t)),
+						uint8_t(std::lround(222 + (254 - 222) * t)), 255};
+				++checked;
+				leaked += Picture::difference(picture.at(int(column), int(y)), sky) > 8;
+			}
+		}
+		EXPECT_GT(checked, 0);
+		EXPECT_EQ(leaked, 0) << "pixels of another area's art at the stage's edges";
 	}
 }
 

@@ -1,9 +1,8 @@
 // The real game in windows of shapes its layouts were not made for: a stage of 3:2 to 16:9
 // inside them holds the HUD, the margins around it show the screen's own background and
 // nothing of the areas beside it, and taps find nodes where they show.
+#include "screenshot.h"
 #include "scripted.h"
-
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
@@ -23,37 +22,6 @@ const Shape kShapes[] = {
 		{"1024x768", 0, 42, 1024, 683, "Medium"},
 		{"2560x1080", 320, 0, 1920, 1080, "Large"},
 		{"720x1280", 0, 400, 720, 480, "Medium"},
-};
-
-// A screenshot's pixels, RGBA, rows from the top.
-struct Picture {
-	int width = 0;
-	int height = 0;
-	std::vector<uint8_t> rgba;
-
-	static Picture read(const std::string &p_path) {
-		Picture picture;
-		png_image image{};
-		image.version = PNG_IMAGE_VERSION;
-		if (!png_image_begin_read_from_file(&image, p_path.c_str())) {
-			ADD_FAILURE() << "cannot read " << p_path;
-			return picture;
-		}
-		image.format = PNG_FORMAT_RGBA;
-		picture.rgba.resize(PNG_IMAGE_SIZE(image));
-		if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-			ADD_FAILURE() << "cannot decode " << p_path;
-			return {};
-		}
-		picture.width = int(image.width);
-		picture.height = int(image.height);
-		return picture;
-	}
-	// Origin bottom-left, as the game's coordinates.
-	const uint8_t *at(int p_x, int p_y) const { return &rgba[(size_t(height - 1 - p_y) * size_t(width) + size_t(p_x)) * 4]; }
-	static int difference(const uint8_t *p_a, const uint8_t *p_b) {
-		return std::max({std::abs(p_a[0] - p_b[0]), std::abs(p_a[1] - p_b[1]), std::abs(p_a[2] - p_b[2])});
-	}
 };
 
 class StageTest : public ScriptedTest {

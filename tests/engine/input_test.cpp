@@ -50,6 +50,18 @@ TEST_F(InputTest, TheTopmostButtonTakesTheTouchAndSwallowsIt) {
 	EXPECT_EQ(listenerBegan, 0);
 }
 
+TEST_F(InputTest, AButtonTakesNoTouchWhereAnAncestorsClipHidesIt) {
+	RefPtr<Layer> area = Layer::create();
+	area->setPosition(20, 0); // the clip moves with the layer
+	area->setClipRect({{0, 0}, {240, 320}});
+	root->addChild(area, 10);
+	addButton("clipped", {250, 160}, area.get()); // spans 220 to 320 on screen; the clip ends at 260
+	addButton("beneath", {290, 160}, nullptr, 0);
+	tap({240, 160});
+	tap({280, 160});
+	EXPECT_EQ(events, (std::vector<std::string>{"clipped:began", "clipped:ended", "beneath:began", "beneath:ended"}));
+}
+
 TEST_F(InputTest, AHiddenAncestorBlocksItsButtons) {
 	RefPtr<Layer> panel = Layer::create();
 	root->addChild(panel, 10);

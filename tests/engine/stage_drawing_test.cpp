@@ -78,6 +78,34 @@ TEST_F(StageDrawingTest, TheMarginsContinueTheBackdropFromTheStagesEdgesAndShowN
 	EXPECT_GT(difference(at(kRight - 5, 100), rightEdge), 40) << "the square shows up to the edge";
 }
 
+TEST_F(StageDrawingTest, AClippedLayerShowsNothingPastItsClipAndItsFloorGoesOnOnlyWhereTheClipMeetsTheEdge) {
+	// A white sky; a layer clipped to the stage's left 300 pixels holds a green floor across the
+	// whole stage and a red box across the clip's edge.
+	start(
+			[](Scene &p_scene) {
+				p_scene.addChild(ColorLayer::create({255, 255, 255, 255}));
+				RefPtr<Layer> area = Layer::create();
+				area->setClipRect({{0, 0}, {300, 320}});
+				p_scene.addChild(area);
+				RefPtr<Sprite> floor = Sprite::create("Bar200x20.png");
+				floor->setScaleX(569 / 200.0f);
+				floor->setPosition(284.5f, 10);
+				floor->setBackdrop(true);
+				area->addChild(floor);
+				RefPtr<Sprite> box = Sprite::create("Box100x50.png");
+				box->setPosition(300, 160);
+				area->addChild(box);
+			},
+			kWide);
+	steps(2);
+	capture();
+	EXPECT_TRUE(near(at(kLeft + 290, 160), {255, 0, 0, 255})) << "the box inside the clip";
+	EXPECT_TRUE(near(at(kLeft + 310, 160), {255, 255, 255, 255})) << "and not past it";
+	EXPECT_TRUE(near(at(kLeft + 310, 10), {255, 255, 255, 255})) << "nor the floor";
+	EXPECT_TRUE(near(at(20, 10), {0, 255, 0, 255})) << "the clip meets the left edge: the floor goes on";
+	EXPECT_TRUE(near(at(780, 10), {255, 255, 255, 255})) << "it stops short of the right edge: the floor does not";
+}
+
 TEST_F(StageDrawingTest, MarginsAboveAndBelowGoOnWithTheSkyAndTheFloorAndTheFadeDarkensThemToo) {
 	// A 480 × 400 window: the 480 × 320 stage from y = 40 to 360.
 	const Color4B top{203, 254, 255, 255}, bottom{139, 222, 255, 255};

@@ -112,6 +112,13 @@ public:
 	// Colour and gradient layers are backdrops from the start.
 	void setBackdrop(bool p_backdrop) { backdrop_ = p_backdrop; }
 	bool isBackdrop() const { return backdrop_; }
+	// Shows this node and its subtree only inside p_rect, given in the node's own space (on
+	// screen, the box around it); clips nest. Touches outside it reach none of the subtree's
+	// buttons, so nothing hidden by a clip can be pressed.
+	void setClipRect(const Rect &p_rect) { clipRect_ = p_rect; clips_ = true; }
+	void clearClipRect() { clips_ = false; }
+	// The clip in the node's own space, or null when it has none.
+	const Rect *getClipRect() const { return clips_ ? &clipRect_ : nullptr; }
 
 	// Tree ---------------------------------------------------------------------------------
 	void addChild(const RefPtr<Node> &p_child);
@@ -175,7 +182,8 @@ public:
 	Affine nodeToWorldTransform() const;
 	Vec2 convertToNodeSpace(Vec2 p_worldPoint) const;
 	Vec2 convertToWorldSpace(Vec2 p_localPoint) const;
-	// True when p_worldPoint lies inside this node's transformed content rectangle.
+	// True when p_worldPoint lies inside this node's transformed content rectangle, and inside
+	// the clip of this node and of every ancestor that has one.
 	bool hitTest(Vec2 p_worldPoint) const;
 	// True when this node and every ancestor are visible.
 	bool isVisibleInTree() const;
@@ -227,6 +235,8 @@ private:
 	float displayedH_ = 0;
 	bool visible_ = true;
 	bool backdrop_ = false;
+	bool clips_ = false;
+	Rect clipRect_;
 	bool running_ = false;
 	bool paused_ = false;
 	bool updateScheduled_ = false;
