@@ -65,8 +65,11 @@ void Customer::dress(const crowd::Look &p_look) {
 
 namespace {
 
-// Where the trail of puffs ends in "ThoughtBubble.png" (the bubble left of the head), and the
-// middle of the cloud that holds the thought, as fractions of the picture from its bottom-left.
+// The bubble left of the head, and its mirror for the right.
+constexpr const char *kBubbleLeft = "ThoughtBubble.png";
+constexpr const char *kBubbleRight = "ThoughtBubbleRight.png";
+// Where the trail of puffs ends in kBubbleLeft, and the middle of the cloud that holds the
+// thought, as fractions of the picture from its bottom-left.
 constexpr Vec2 kTrailEnd{0.93f, 0.0f};
 constexpr Vec2 kCloudMiddle{0.46f, 0.59f};
 
@@ -75,7 +78,7 @@ constexpr Vec2 kCloudMiddle{0.46f, 0.59f};
 void Customer::addBubble(float p_width, float p_figureHeight, float p_lowest, float p_highest) {
 	// Side 1 walks left and thinks to the left of its head; side 2 to the right.
 	const bool left = side != 2;
-	RefPtr<Sprite> bubble = Sprite::create(left ? "ThoughtBubble.png" : "ThoughtBubbleRight.png");
+	RefPtr<Sprite> bubble = Sprite::create(left ? kBubbleLeft : kBubbleRight);
 	bubble->setName("bubble");
 	const Size picture = bubble->getContentSize();
 	const float customerScale = getScaleX();
@@ -120,8 +123,8 @@ const char *Customer::thoughtPicture(BuyReason p_reason) {
 
 void Customer::preloadThoughts() {
 	TextureCache &cache = TextureCache::getInstance();
-	cache.addImage("ThoughtBubble.png");
-	cache.addImage("ThoughtBubbleRight.png");
+	cache.addImage(kBubbleLeft);
+	cache.addImage(kBubbleRight);
 	for (BuyReason reason : {BuyReason::Happy, BuyReason::TooPricey, BuyReason::TooSour, BuyReason::TooSweet,
 				 BuyReason::NeedsIce, BuyReason::NoLemonade, BuyReason::NoCups}) {
 		cache.addImage(thoughtPicture(reason));
