@@ -1,6 +1,7 @@
 #include "script_reader.h"
 
 #include "engine/input.h"
+#include "engine/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,12 +13,7 @@ namespace {
 constexpr double kFramesPerSecond = 60.0;
 constexpr size_t kQuotedCharacters = 80;
 
-bool toNumber(std::string_view p_text, double &r_value) {
-	const char *begin = p_text.data();
-	const char *end = begin + p_text.size();
-	auto [stop, error] = std::from_chars(begin, end, r_value);
-	return error == std::errc() && stop == end && std::isfinite(r_value);
-}
+bool toNumber(std::string_view p_text, double &r_value) { return engine::readDecimal(p_text, r_value) && std::isfinite(r_value); }
 
 // A number that is also a finite float: screen coordinates and float values of the store.
 bool toFloat(std::string_view p_text, float &r_value) {

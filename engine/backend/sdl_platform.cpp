@@ -314,6 +314,7 @@ void Platform::drawAndPresent() {
 	}
 }
 
+#ifndef __EMSCRIPTEN__ // the browser's run() is in web_platform.cpp
 void Platform::run() {
 	if (!started_) {
 		return;
@@ -348,6 +349,7 @@ void Platform::run() {
 	}
 	store.flushNow();
 }
+#endif
 
 void Platform::stepFrame(float p_dt) {
 	if (started_) {

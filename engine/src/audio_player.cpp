@@ -3,11 +3,11 @@
 #include "engine/audio_player.h"
 
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,9 +18,8 @@ using Json = nlohmann::json;
 
 // Shortest text that reads back as the same float: "0.3", not "0.30000001192092896".
 std::string shortFloat(float p_value) {
-	char buffer[32];
-	const auto result = std::to_chars(buffer, buffer + sizeof(buffer), p_value);
-	return std::string(buffer, result.ptr);
+	char buffer[kFloatTextSize];
+	return std::string(shortestText(p_value, buffer));
 }
 
 // A float as the JSON number its short text means.

@@ -66,4 +66,9 @@ struct TextLayout {
 Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout, Color4B p_textColor,
 		Color4B p_outlineColor);
 
+// Files ------------------------------------------------------------------------------------
+// Where files live in memory (the browser), copies them to lasting storage after a file was
+// replaced; elsewhere the disk keeps them and this is not called.
+void persistFiles();
+
 } // namespace engine::backend

@@ -1,5 +1,7 @@
 #include "engine/call_record.h"
 
+#include "engine/number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -53,9 +55,8 @@ CallRecord::Entry &CallRecord::Entry::append(int p_number) {
 }
 
 CallRecord::Entry &CallRecord::Entry::append(float p_number) {
-	char buffer[32];
-	const auto result = std::to_chars(buffer, buffer + sizeof(buffer), p_number);
-	return append(std::string_view(buffer, size_t(result.ptr - buffer)));
+	char buffer[kFloatTextSize];
+	return append(shortestText(p_number, buffer));
 }
 
 std::vector<std::string> CallRecord::entries() const {

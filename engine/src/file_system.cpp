@@ -1,5 +1,7 @@
 #include "engine/file_system.h"
 
+#include "backend.h"
+
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -36,7 +38,14 @@ int FileSystem::lstat(const std::filesystem::path &p_path, struct stat &r_info) 
 }
 
 int FileSystem::rename(const std::filesystem::path &p_from, const std::filesystem::path &p_to) {
-	return ::rename(p_from.c_str(), p_to.c_str());
+	const int result = ::rename(p_from.c_str(), p_to.c_str());
+#ifdef __EMSCRIPTEN__
+	// The browser's files are in memory: a finished replacement goes on to its storage.
+	if (result == 0) {
+		backend::persistFiles();
+	}
+#endif
+	return result;
 }
 
 int FileSystem::unlink(const std::filesystem::path &p_path) { return ::unlink(p_path.c_str()); }

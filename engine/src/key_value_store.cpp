@@ -4,11 +4,11 @@
 #include "directory_lock.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/whole_file.h"
 
 #include <nlohmann/json.hpp>
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -125,10 +125,9 @@ Json nonFiniteJson(double p_number) {
 // The double nearest to the float's shortest decimal form, so the file reads 0.1 for 0.1f and
 // the float comes back bit for bit when that double is narrowed again.
 double shortestFloat(float p_value) {
-	char text[32];
-	auto written = std::to_chars(text, text + sizeof(text), p_value);
+	char text[kFloatTextSize];
 	double result = p_value;
-	std::from_chars(text, written.ptr, result);
+	readDecimal(shortestText(p_value, text), result);
 	return result;
 }
 
@@ -424,7 +423,7 @@ void KeyValueStore::set(std::string_view p_key, ValueType p_type, double p_numbe
 	if (found != values_.end()) {
 		Value &value = found->second;
 		// Bitwise, so that NaN equals itself and -0.0 differs from 0.0.
-		if (value.type == p_type && std::bit_cast<std::uint64_t>(value.number) == std::bit_cast<std::uint64_t>(p_number)) {
+		if (value.type == p_type && std::memcmp(&value.number, &p_number, sizeof(double)) == 0) {
 			return;
 		}
 		value = Value {p_type, p_number};

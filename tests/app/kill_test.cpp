@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <random>
 #include <sys/wait.h>
@@ -37,14 +38,34 @@ struct Trial {
 	std::string problem;
 };
 
-// Starts the game on p_folder's script and kills it after p_delay.
-void runAndKill(const std::filesystem::path &p_folder, std::chrono::microseconds p_delay) {
+// The day in p_folder's save, 0 while it cannot be read.
+int dayInSave(const std::filesystem::path &p_folder) {
+	std::ifstream in(p_folder / "data/store.json", std::ios::binary);
+	const Json saved = Json::parse(in, nullptr, false);
+	return !saved.is_discarded() && saved.contains("day") ? saved["day"]["value"].get<int>() : 0;
+}
+
+// Starts the game on p_folder's script, waits until its save holds day p_day (it has ended
+// p_day - 1 days), then p_delay more, and kills it. Waiting on the save rather than the clock
+// spreads the kills over every day end however loaded the machine is.
+void runAndKill(const std::filesystem::path &p_folder, int p_day, std::chrono::microseconds p_delay) {
 	const pid_t game = startProgram({ZEST_GAME_BINARY, "--headless", "--seed", "3", "--data-dir",
 			(p_folder / "data").string(), "--script", (p_folder / "play.txt").string()}, "/dev/null");
 	ASSERT_GT(game, 0);
+	int status = 0;
+	bool ended = false;
+	while (p_day > 1 && dayInSave(p_folder) < p_day) {
+		if (::waitpid(game, &status, WNOHANG) == game) {
+			ended = true;
+			break;
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(300));
+	}
+	if (ended) {
+		return;
+	}
 	std::this_thread::sleep_for(p_delay);
 	::kill(game, SIGKILL);
-	int status = 0;
 	::waitpid(game, &status, 0);
 }
 
@@ -60,37 +81,24 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 	}
 	const std::string restart = "scene menu\ntap play\nwait 0.3\ndump menu.json\ntap old\nwait 1.6\ndump game.json\n";
 
-	// How long the whole run takes here, so that kills spread over all its day ends: timed as the
-	// trials run, a few at once, and the longest taken, since on a loaded machine a run alone is
-	// quicker than the trials are and the kills would all land early.
-	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
-	auto calibrate = [&](int p_index) {
-		const std::string name = "calibrate" + std::to_string(p_index);
-		std::filesystem::create_directories(file(name + "/data"));
-		write(file(name + "/data/store.json"), kStart);
-		write(file(name + "/play.txt"), play);
-		const auto started = std::chrono::steady_clock::now();
-		runAndKill(file(name), std::chrono::seconds(0));
-		write(file(name + "/data/store.json"), kStart);
-		const GameRun uninterrupted =
-				runWith("--headless --seed 3 --data-dir " + name + "/data --script " + name + "/play.txt");
-		EXPECT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
-		return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-	};
-	std::vector<std::future<std::chrono::microseconds>> calibrations;
-	for (int i = 0; i < parallel; ++i) {
-		calibrations.push_back(std::async(std::launch::async, calibrate, i));
-	}
-	std::chrono::microseconds span{0};
-	for (auto &calibration : calibrations) {
-		span = std::max(span, calibration.get());
-	}
+	// How long a day takes here, from one uninterrupted season: each kill comes a random part
+	// of a day after the save of a random day.
+	std::filesystem::create_directories(file("calibrate/data"));
+	write(file("calibrate/data/store.json"), kStart);
+	write(file("calibrate/play.txt"), play);
+	const auto started = std::chrono::steady_clock::now();
+	const GameRun uninterrupted = runWith("--headless --seed 3 --data-dir calibrate/data --script calibrate/play.txt");
+	ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.errors;
+	const auto day = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started) / 29;
 
 	std::mt19937 random(4242);
+	std::vector<int> days;
 	std::vector<std::chrono::microseconds> delays;
 	for (int i = 0; i < trials; ++i) {
-		delays.emplace_back(std::uniform_int_distribution<long>(0, span.count())(random));
+		days.push_back(std::uniform_int_distribution<int>(1, 29)(random));
+		delays.emplace_back(std::uniform_int_distribution<long>(0, day.count())(random));
 	}
+	const int parallel = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
 	auto trial = [&](int p_index) {
 		Trial result;
 		const std::filesystem::path folder = file("trial" + std::to_string(p_index));
@@ -98,7 +106,7 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 		std::filesystem::create_directories(folder / "data");
 		write(folder / "data/store.json", kStart);
 		write(folder / "play.txt", play);
-		runAndKill(folder, delays[size_t(p_index)]);
+		runAndKill(folder, days[size_t(p_index)], delays[size_t(p_index)]);
 
 		const Json saved = Json::parse(read(folder / "data/store.json"), nullptr, false);
 		if (saved.is_discarded() || !saved.contains("day") || !saved.contains("daysOfAd1")) {
@@ -145,13 +153,13 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 	int afterADayEnded = 0;
 	for (int i = 0; i < trials; ++i) {
 		const Trial &result = results[size_t(i)];
-		EXPECT_TRUE(result.whole) << "trial " << i << " (killed after " << delays[size_t(i)].count() << " µs): "
-								  << result.problem;
+		EXPECT_TRUE(result.whole) << "trial " << i << " (killed " << delays[size_t(i)].count() << " µs after the save of day "
+								  << days[size_t(i)] << "): " << result.problem;
 		whole += result.whole;
 		afterADayEnded += result.dayInSave > 1;
 	}
-	std::printf("kills: %d, whole saves continued: %d, killed after a day had ended: %d, run of %.0f ms\n", trials,
-			whole, afterADayEnded, double(span.count()) / 1000);
+	std::printf("kills: %d, whole saves continued: %d, killed after a day had ended: %d, days of %.0f ms\n", trials,
+			whole, afterADayEnded, double(day.count()) / 1000);
 	EXPECT_GT(afterADayEnded, trials / 2) << "the kills should spread over the day ends";
 }
 

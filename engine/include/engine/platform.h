@@ -49,7 +49,9 @@ public:
 	bool start(const PlatformOptions &p_options, Application &p_application);
 	// The interactive frame loop; returns when the game ends. Each frame's input belongs to that
 	// frame, so a save that a tap starts reaches the disk whole when the frame ends. The store
-	// is flushed on the way out, and when the game goes to the background.
+	// is flushed on the way out, and when the game goes to the background. In the browser the
+	// loop is the browser's: run() never returns, and the platform shuts itself down when the
+	// game ends, so nothing on the caller's stack may be needed afterwards.
 	void run();
 	// Headless: one frame of exactly p_dt seconds, not drawn; the store writes what changed.
 	void stepFrame(float p_dt);
@@ -75,6 +77,9 @@ private:
 	struct Backend;
 	void pumpEvents();
 	void drawAndPresent();
+	// The browser's frame loop calls this once per animation frame with the platform
+	// (web_platform.cpp).
+	static void browserFrame(void *p_platform);
 
 	PlatformOptions options_;
 	Application *application_ = nullptr;
