@@ -8,6 +8,7 @@
 #include "rules.h"
 #include "ui/pop_in.h"
 #include "ui/scene_switch.h"
+#include "ui/bubble_setting.h"
 #include "ui/sound_setting.h"
 
 #include <algorithm>
@@ -97,13 +98,16 @@ void GameScene::buttonEnded(Button &p_button) {
 	if (name == "volume") {
 		toggleSound(*volumeButton);
 	}
+	if (name == "bubbles") {
+		toggleThoughtBubbles(*bubbleToggle);
+	}
 	if (name == "exitOption") {
 		closeOptions();
 	}
 	if (name == "continue") {
 		dayOverPopUp->setVisible(false);
 		isDayOver = false;
-		today = DayStats();
+		today = DayStats::startingFrom(state);
 		AdService::getInstance().hideBanner(0);
 	}
 }

@@ -4,11 +4,13 @@
 #include "game_scene.h"
 #include "money_format.h"
 #include "ui/adopt.h"
+#include "ui/bubble_setting.h"
 #include "ui/pop_up_panel.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zest {
 
@@ -238,6 +240,8 @@ void GameScene::buildOptionsPanel() {
 	volume->setName("volume");
 	volume->addTouchEventListener(listener());
 	volumeButton = adopt(*optionsPopUp, volume);
+	// In the free middle, between home and the sound.
+	bubbleToggle = addBubbleToggle(*optionsPopUp, float(0.2 * W), float(0.5 * W), home->getPositionY(), listener());
 	addCloseButton(*optionsPopUp, *background, "exitOption");
 	popUps.push_back(optionsPopUp);
 }
@@ -263,6 +267,50 @@ void GameScene::buildDayOverPanel() {
 	proceed->setName("continue");
 	proceed->addTouchEventListener(listener());
 	continueButton = adopt(*dayOverPopUp, proceed);
+
+	// The day's report, in two columns either side of "continue", from under "Days Left" down
+	// to the picture's frame.
+	const float innerLeft = dayOverBackground->getPositionX() - 0.5f * dayOverBackground->getW() +
+			popUpFrameWidth(*dayOverBackground);
+	const float gap = float(0.012 * W);
+	const float buttonLeft = continueButton->getPositionX() - 0.5f * continueButton->getW();
+	const float top = daysLeftLabel->getPositionY() - 0.5f * daysLeftLabel->getLineHeight();
+	const float bottom = popUpInnerBottom(*dayOverBackground);
+	reportBox_ = {std::max(0.0f, buttonLeft - innerLeft - 2 * gap), std::max(0.0f, top - bottom - gap)};
+	const float columnX = 0.5f * (innerLeft + buttonLeft);
+	auto column = [&](const char *p_name, float p_x) {
+		Label *label = addCaption(*dayOverPopUp, "", kFontTtf, float(W / 32), 0, p_x, 0.5f * (top + bottom));
+		label->setName(p_name);
+		label->setAlignment(TextAlignment::Center);
+		return label;
+	};
+	dayReportCustomers = column("dayReportCustomers", columnX);
+	dayReportMoney = column("dayReportMoney", float(W) - columnX);
+	writeDayReport();
+}
+
+void GameScene::writeDayReport() {
+	textBuilder << "Visitors " << today.customers << "\nBought " << today.buyers << "\nCups sold " << today.sales;
+	dayReportCustomers->setString(textBuilder.take());
+	const int gained = today.reputationGained(state);
+	textBuilder << "Taken " << formatMoney(today.moneyTaken) << "\nSpent "
+				<< formatMoney(int(std::clamp<long long>(today.moneySpent(state), INT_MIN, INT_MAX))) << "\nReputation "
+				<< (gained < 0 ? "" : "+") << gained;
+	dayReportMoney->setString(textBuilder.take());
+	// Both columns in one size, the largest at which each fits its box (a season's money can
+	// make a long line).
+	const float base = float(w / 32);
+	float size = base;
+	for (Label *report : {dayReportCustomers, dayReportMoney}) {
+		report->setFont(kFontTtf, base);
+		const Size shown = report->getContentSize();
+		if (shown.width > 0 && shown.height > 0) {
+			size = std::min({size, base * reportBox_.width / shown.width, base * reportBox_.height / shown.height});
+		}
+	}
+	for (Label *report : {dayReportCustomers, dayReportMoney}) {
+		report->setFont(kFontTtf, size);
+	}
 }
 
 } // namespace zest

@@ -2,11 +2,14 @@
 // what automation dumps show of it.
 #include "game_scene.h"
 
+#include "customer.h"
+
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/scene_director.h"
 #include "engine/state_writer.h"
 #include "money_format.h"
+#include "ui/bubble_setting.h"
 #include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
@@ -54,6 +57,8 @@ bool GameScene::build() {
 	}
 	setName("game");
 	loadVariables(newGame);
+	today = DayStats::startingFrom(state);
+	Customer::preloadThoughts();
 	buildHud();
 	buildStandLayer();
 	currentArea = kIceArea;
@@ -237,6 +242,10 @@ void GameScene::describe(StateWriter &p_writer) const {
 	p_writer.state("salesToday", today.sales);
 	p_writer.state("reputationRisesToday", today.reputationRises);
 	p_writer.state("jarsMadeToday", today.jarsMade);
+	p_writer.state("moneyTakenToday", today.moneyTaken);
+	p_writer.state("moneySpentToday", double(today.moneySpent(state)));
+	p_writer.state("reputationGainedToday", today.reputationGained(state));
+	p_writer.state("thoughtBubbles", thoughtBubblesShown());
 }
 
 } // namespace zest

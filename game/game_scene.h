@@ -119,7 +119,8 @@ public:
 	float iceMountainSadTime = 0;   // seconds
 	std::vector<bool> savedLemons;  // lemon flags of a continued game, in key order
 	int currentArea = kIceArea;
-	// What the current day's customers did, for automation dumps; cleared when a day starts.
+	// What the current day's customers did, for the day's report and automation dumps; started
+	// afresh when a day starts.
 	struct DayStats {
 		int customers = 0;
 		float firstCustomerAt = -1; // dayTimer when the first customer came
@@ -128,6 +129,20 @@ public:
 		int sales = 0;          // buyers who found lemonade and a cup at their sale
 		int reputationRises = 0;
 		int jarsMade = 0;
+		int moneyTaken = 0;     // cents the sales brought
+		int moneyAtStart = 0;   // cents
+		float reputationAtStart = 0;
+		static DayStats startingFrom(const GameState &p_state) {
+			DayStats stats;
+			stats.moneyAtStart = p_state.moneyCents;
+			stats.reputationAtStart = p_state.reputation;
+			return stats;
+		}
+		// Every change of money is a sale or a purchase, so what the day spent is what is missing.
+		long long moneySpent(const GameState &p_state) const {
+			return (long long)moneyAtStart + moneyTaken - p_state.moneyCents;
+		}
+		int reputationGained(const GameState &p_state) const { return int(p_state.reputation - reputationAtStart); }
 	};
 	DayStats today;
 	int selectedTree = 0;           // the tree whose watering panel was opened last
@@ -167,10 +182,15 @@ public:
 	engine::Label *priceLabel = nullptr;
 	engine::Label *dayLabel = nullptr;
 	engine::Button *volumeButton = nullptr;
+	engine::Button *bubbleToggle = nullptr;
 	engine::Sprite *dayOverBackground = nullptr;
 	engine::Label *dayOverLabel = nullptr;
 	engine::Label *daysLeftLabel = nullptr;
 	engine::Button *continueButton = nullptr;
+	// The day's report on the day-over panel: visitors, buyers and cups; money taken and spent
+	// and reputation gained.
+	engine::Label *dayReportCustomers = nullptr;
+	engine::Label *dayReportMoney = nullptr;
 
 private:
 	GameScene();
@@ -197,6 +217,8 @@ private:
 	void landFlyingIce();
 	// "Day N Over" and "M Days Left" for the day in state.
 	void writeDayOverTexts();
+	// The day's report from today's figures.
+	void writeDayReport();
 	void mineIce(engine::Button &p_mountain);
 	void pickLemon();
 	void buttonBegan(engine::Button &p_button);
@@ -207,6 +229,7 @@ private:
 	float w = 0;
 	float h = 0;
 	TextBuilder textBuilder;
+	engine::Size reportBox_; // room for each column of the day's report
 	std::vector<engine::Button *> purchaseButtons_; // parallel to kPurchases
 };
 

@@ -30,14 +30,30 @@ inline constexpr Limits kTemperatureLimits{45, 104};
 int temperatureDraw(uint32_t p_random);
 
 // How willing a customer is, in per cent, to pay p_price cents for lemonade of the jar's recipe at
-// the stand's reputation.
+// the stand's reputation: 34.9, less the price term, plus 0.1 a reputation point, plus the
+// recipe's three terms below.
 float purchaseChance(int p_price, float p_reputation, int p_jarLemon, int p_jarIce, int p_jarSugar);
+// The terms of the jar's recipe, in per cent: -5 for 4 ice or less and +2 for 5 to 15; lemons of 4
+// or less take 7 - lemons (the drink is too sweet), sugar of 5 or less 9 - sugar (too sour).
+float iceTerm(int p_jarIce);
+float lemonTerm(int p_jarLemon);
+float sugarTerm(int p_jarSugar);
+// What the price takes from the chance, in per cent: 0.064 a cent.
+double priceTerm(int p_price);
 // Whether the customer buys with draw p_draw: only while the jar holds lemonade and a cup is left.
 bool customerBuys(float p_chance, int p_draw, float p_lemonadeCounter, int p_numCups);
 // The chance, in per cent, that a buyer adds a reputation point: the purchase chance raised by
 // 25 for each of lemons and sugar near the favourite 7 and 9 (and 1000 for exactly 7 and 9).
 float reputationRollChance(float p_purchaseChance, int p_jarLemon, int p_jarSugar);
 bool reputationRises(float p_rollChance, int p_draw, float p_reputation);
+
+// Why a customer bought or walked on, as the thought bubble over their head says it: a buyer is
+// happy; a customer who could not buy at all found the jar or the cups empty; any other walks on
+// for the term that took most from the chance (the recipe's before the price on a tie). None when
+// no term took anything: the draw alone said no.
+enum class BuyReason { None, Happy, TooPricey, TooSour, TooSweet, NeedsIce, NoLemonade, NoCups };
+BuyReason buyReason(bool p_bought, int p_price, int p_jarLemon, int p_jarIce, int p_jarSugar, float p_lemonadeCounter,
+		int p_numCups);
 
 // Customers a day brings with the advertising running, and the seconds between two of them.
 int customerCount(int p_daysOfAd1, int p_daysOfAd2, int p_daysOfAd3);

@@ -8,6 +8,7 @@
 #include "game/money_format.h"
 #include "game/rules.h"
 #include "tutorial_texts.h"
+#include "ui/bubble_setting.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
 #include "ui/quit_pop_up.h"
@@ -164,6 +165,7 @@ void TutorialScene::buildOptionsPopUp() {
 	button("Home.png", "home")->setPosition(0.25f * w, 0.5f * h);
 	volumeButton = button(applySoundSetting(MusicVolume::Always), "volume");
 	volumeButton->setPosition(0.75f * w, 0.5f * h);
+	bubbleToggle = addBubbleToggle(*optionsPopUp, 0.2f * w, 0.5f * w, 0.5f * h, listener());
 	addCloseButton(*optionsPopUp, *background, w, "exitOption", listener());
 }
 
@@ -250,6 +252,9 @@ void TutorialScene::buttonReleased(Button &p_button) {
 	}
 	if (name == "volume") {
 		toggleSound(*volumeButton);
+	}
+	if (name == "bubbles") {
+		toggleThoughtBubbles(*bubbleToggle);
 	}
 	if (name == "exitOption") {
 		isOptionsOpen = false;

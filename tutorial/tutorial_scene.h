@@ -61,6 +61,7 @@ public:
 	engine::Layer *quitPopUp = nullptr;
 	engine::Layer *optionsPopUp = nullptr;
 	engine::Button *volumeButton = nullptr;
+	engine::Button *bubbleToggle = nullptr; // the thought-bubble setting
 	engine::Sprite *textBox = nullptr;
 	engine::Label *textLabel = nullptr;
 	Hud hud;

@@ -52,6 +52,37 @@ TEST(RulesTest, ACustomerBuysOnADrawAtOrBelowTheChanceWhileLemonadeAndCupsLast) 
 	EXPECT_EQ(buyers, 36);
 }
 
+TEST(RulesTest, TheBubbleNamesTheTermThatTookMostFromTheChanceOrWhatWasMissing) {
+	struct Case {
+		bool bought;
+		int price, lemon, ice, sugar;
+		float lemonade;
+		int cups;
+		BuyReason reason;
+	};
+	const Case cases[] = {
+			{true, 500, 1, 1, 1, 10, 5, BuyReason::Happy},        // a buyer is happy whatever the recipe
+			{false, 25, 6, 10, 8, 0, 5, BuyReason::NoLemonade},   // an empty jar comes before the cups
+			{false, 25, 6, 10, 8, 0, 0, BuyReason::NoLemonade},
+			{false, 25, 6, 10, 8, 10, 0, BuyReason::NoCups},
+			{false, 500, 6, 10, 8, 10, 5, BuyReason::TooPricey},  // 32 off for the price
+			{false, 25, 6, 10, 8, 10, 5, BuyReason::TooPricey},   // the good recipe leaves only the price
+			{false, 25, 6, 10, 1, 10, 5, BuyReason::TooSour},     // 8 off for 1 sugar, 1.6 for the price
+			{false, 25, 1, 10, 8, 10, 5, BuyReason::TooSweet},    // 6 off for 1 lemon
+			{false, 25, 6, 1, 8, 10, 5, BuyReason::NeedsIce},     // 5 off for 1 ice
+			{false, 25, 6, 16, 8, 10, 5, BuyReason::TooPricey},   // lots of ice adds nothing, takes nothing
+			{false, 125, 6, 1, 8, 10, 5, BuyReason::TooPricey},   // 8 off for the price beats 5 for the ice
+			{false, 25, 3, 10, 5, 10, 5, BuyReason::TooSour},     // 4 and 4: the sugar's comes first
+			{false, 25, 2, 1, 8, 10, 5, BuyReason::TooSweet},     // 5 and 5: the lemons' before the ice's
+			{false, 0, 6, 10, 8, 10, 5, BuyReason::None},         // free and well made: only the draw said no
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "price " << c.price << " recipe " << c.lemon << "/" << c.ice << "/" << c.sugar
+										<< " jar " << c.lemonade << " cups " << c.cups);
+		EXPECT_EQ(buyReason(c.bought, c.price, c.lemon, c.ice, c.sugar, c.lemonade, c.cups), c.reason);
+	}
+}
+
 TEST(RulesTest, DrawsTakeTheRandomValueModuloTheirRange) {
 	EXPECT_EQ(percentDraw(0), 0);
 	EXPECT_EQ(percentDraw(100), 100);
