@@ -95,7 +95,7 @@ TEST_F(NodeFileTest, LoadingBuildsOneSpritePerPartNestedPlacedAndPosedAtFrameZer
 	EXPECT_EQ(head->getZOrder(), 2);
 	EXPECT_EQ(arm->getZOrder(), 0);
 	// Drawn by z, not by the order of the file.
-	EXPECT_EQ(walker.figure->sortedChildren().front().get(), arm);
+	EXPECT_EQ(walker.figure->getChildren().front().get(), arm);
 
 	EXPECT_EQ(body->getPosition(), Vec2(0, 20));
 	EXPECT_EQ(body->getAnchorPoint(), Vec2(0.5f, 0));
