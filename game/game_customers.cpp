@@ -1,6 +1,7 @@
 // GameScene: customers walking up, deciding and buying; the jar and the ice that arrives.
 #include "crowd.h"
 #include "customer.h"
+#include "figure_height.h"
 #include "engine/action.h"
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
@@ -18,9 +19,6 @@ using namespace engine;
 
 namespace {
 
-// Figure heights of the two picture sizes, in the figure's own units.
-constexpr double kLargeFigureHeight = 1450.94;
-constexpr double kFigureHeight = 718.75;
 // A thought bubble's width on screen, of the stage's.
 constexpr float kBubbleWidth = 0.15f;
 
@@ -37,16 +35,19 @@ void GameScene::createCustomer() {
 	Sprite &outline = *hud.timeBarOutline;
 	Sprite &floor = *standArea.floor;
 	const double freeHeight = double(outline.getPositionY()) - outline.getH() * 0.5 - floor.getH();
-	customer->setScale(float(freeHeight * 0.99 / (isLargeScreen ? kLargeFigureHeight : kFigureHeight) * 0.7));
+	customer->setScale(float(freeHeight * 0.99 / figureHeight(isLargeScreen) * 0.7));
 	const bool fromRight = customerSide == 1;
-	customer->setPosition(float(fromRight ? W * 4 * 0.5 + W * 0.05 : (W + W) * 0.5 - W * 0.05), floor.getH() * 0.77f);
+	// Meant to start out of sight, 0.05 w past the stand area's right edge (2 w) or its left one
+	// (w): the 2 s walk of 0.575 w then stops the customer at 1.475 w or 1.525 w, either side of
+	// the stand at 1.5 w, not in front of it.
+	customer->setPosition(float(fromRight ? 2 * W + W * 0.05 : W - W * 0.05), floor.getH() * 0.77f);
 	customer->dress(crowd::nextLook());
 	if (thoughtBubblesShown()) {
 		// The bubble keeps above the jar, so that the level always shows, and below the time bar.
 		Sprite &jar = *standArea.lemonadeBarOutline;
 		const float jarTop = jar.getPositionY() + 0.5f * std::max(jar.getW(), jar.getH());
 		const float margin = 0.01f * h;
-		customer->addBubble(kBubbleWidth * w, float(isLargeScreen ? kLargeFigureHeight : kFigureHeight), jarTop + margin,
+		customer->addBubble(kBubbleWidth * w, float(figureHeight(isLargeScreen)), jarTop + margin,
 				float(outline.getPositionY() - outline.getH() * 0.5) - margin);
 	}
 	customerLayer->addChild(customer);

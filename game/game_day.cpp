@@ -7,6 +7,7 @@
 #include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
+#include "saved_game.h"
 #include "season_history.h"
 #include "ui/scene_switch.h"
 
@@ -122,8 +123,9 @@ void GameScene::writeDayOverTexts() {
 
 void GameScene::endSeason() {
 	KeyValueStore &store = KeyValueStore::getInstance();
-	store.setInteger("ExistingGame", 0);
-	store.setInteger("moneyCents", state.moneyCents);
+	store.setInteger(kExistingGameKey, 0);
+	// The result, as an integer now: the end of the season reads it from here.
+	store.setInteger(savedKey("moneyCents"), state.moneyCents);
 	recordClosingDay(state.day, state.moneyCents, state.reputation);
 	store.flush();
 	hidePopUps();

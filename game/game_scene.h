@@ -23,6 +23,7 @@
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "game_state.h"
+#include "rules.h"
 #include "ui/hud.h"
 #include "ui/play_areas.h"
 #include "ui/text_builder.h"
@@ -42,11 +43,6 @@ extern bool newGame;
 class GameScene : public engine::GradientLayer {
 public:
 	static constexpr int kLayerTag = 1;
-	// The 15 lemons' names, which are also their keys in the save: tree 1's five, then tree 2's, then
-	// tree 3's.
-	static constexpr const char *kLemonNames[15] = {"lemon1T1", "lemon2T1", "lemon3T1", "lemon4T1", "lemon5T1",
-			"lemon1T2", "lemon2T2", "lemon3T2", "lemon4T2", "lemon5T2", "lemon1T3", "lemon2T3", "lemon3T3", "lemon4T3",
-			"lemon5T3"};
 	enum Area : int { kStandArea = 1, kIceArea = 2, kLemonArea = 3, kManageArea = 4 };
 
 	// A new scene holding a new game screen: a new season (true) or the saved one (false).
@@ -201,14 +197,21 @@ private:
 	void buildIceLayer();
 	void buildLemonLayer();
 	void buildManageLayer();
+	// The five panels of popUps' first places, one builder each, in that order.
 	void buildPanels();
+	void buildWaterTreePanel();
+	void buildAdPanel();
+	void buildItemPanel();
+	void buildFountainPanel();
+	void buildLemonadeMenuPanel();
 	void buildOptionsPanel();
 	void buildDayOverPanel();
 	// Adds a hidden panel layer named p_name at p_z and its background picture, p_width wide at (0.5w, p_y).
 	engine::Sprite *addPanel(engine::Layer *&r_panel, const char *p_name, int p_z, float p_width, float p_y);
 	engine::Button *addCloseButton(engine::Layer &p_panel, engine::Sprite &p_background, const char *p_name);
-	engine::Button *addPriceButton(engine::Layer &p_panel, engine::Sprite &p_background, const char *p_title,
-			const char *p_name, float p_titleSize, float p_x, float p_y);
+	// p_purchase's button, titled with its cost, 0.225 of p_background wide at (p_x, p_y).
+	engine::Button *addPriceButton(engine::Layer &p_panel, engine::Sprite &p_background, const Purchase &p_purchase,
+			float p_titleSize, float p_x, float p_y);
 
 	void pauseCustomers();
 	void resumeCustomers();

@@ -80,6 +80,9 @@ bool customerBuys(float p_chance, int p_draw, float p_lemonadeCounter, int p_num
 }
 
 float reputationRollChance(float p_purchaseChance, int p_jarLemon, int p_jarSugar) {
+	// The exact comparisons with 100 are meant: only a chance of exactly 100 stops short of the
+	// windows (99.9 and 100.1 take them). No draw of 0-100 can tell the difference, so the roll
+	// comes out the same either way; the figure returned keeps the rule as it is.
 	float chance = p_purchaseChance;
 	if (p_jarLemon == 7 && p_jarSugar == 9) {
 		chance = 1000;
@@ -161,14 +164,7 @@ void countDownAdvertising(GameState &r_state) {
 }
 
 std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName) {
-	struct Named {
-		std::string_view name;
-		RecipeStep step;
-	};
-	static constexpr Named kSteps[] = {{"plusLemons", RecipeStep::PlusLemons}, {"minusLemons", RecipeStep::MinusLemons},
-			{"plusSugar", RecipeStep::PlusSugar}, {"minusSugar", RecipeStep::MinusSugar}, {"plusIce", RecipeStep::PlusIce},
-			{"minusIce", RecipeStep::MinusIce}, {"plusCost", RecipeStep::PlusCost}, {"minusCost", RecipeStep::MinusCost}};
-	for (const Named &named : kSteps) {
+	for (const NamedRecipeStep &named : kRecipeSteps) {
 		if (named.name == p_buttonName) {
 			return named.step;
 		}
@@ -201,6 +197,17 @@ bool applyRecipeStep(GameState &r_state, RecipeStep p_step) {
 const Purchase *purchaseNamed(std::string_view p_buttonName) {
 	for (const Purchase &purchase : kPurchases) {
 		if (purchase.name == p_buttonName) {
+			return &purchase;
+		}
+	}
+	return nullptr;
+}
+
+// More than the cost less a cent: in whole cents the same as at least the cost, so the exact price
+// buys. Costs are the table's, so the cent taken off never overflows.
+const Purchase *treePurchase(int p_tree) {
+	for (const Purchase &purchase : kPurchases) {
+		if (purchase.goods == Goods::Tree && purchase.amount == p_tree) {
 			return &purchase;
 		}
 	}

@@ -75,6 +75,24 @@ inline constexpr Limits kRecipeIceLimits{1, 30};
 inline constexpr Limits kPriceLimits{0, 10000};
 inline constexpr int kPriceStep = 5;
 enum class RecipeStep { PlusLemons, MinusLemons, PlusSugar, MinusSugar, PlusIce, MinusIce, PlusCost, MinusCost };
+// The recipe panel's buttons by name: the panel names its buttons from here, and a tap is answered
+// by the same table.
+struct NamedRecipeStep {
+	std::string_view name;
+	RecipeStep step;
+};
+inline constexpr NamedRecipeStep kRecipeSteps[] = {{"plusLemons", RecipeStep::PlusLemons},
+		{"minusLemons", RecipeStep::MinusLemons}, {"plusSugar", RecipeStep::PlusSugar},
+		{"minusSugar", RecipeStep::MinusSugar}, {"plusIce", RecipeStep::PlusIce}, {"minusIce", RecipeStep::MinusIce},
+		{"plusCost", RecipeStep::PlusCost}, {"minusCost", RecipeStep::MinusCost}};
+constexpr const char *recipeStepName(RecipeStep p_step) {
+	for (const NamedRecipeStep &named : kRecipeSteps) {
+		if (named.step == p_step) {
+			return named.name.data();
+		}
+	}
+	return "";
+}
 std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName);
 // Applies the step if its limit allows; returns whether it did.
 bool applyRecipeStep(GameState &r_state, RecipeStep p_step);
@@ -111,6 +129,18 @@ inline constexpr Purchase kPurchases[] = {
 inline constexpr float kMaxReputation = 1000;
 
 const Purchase *purchaseNamed(std::string_view p_buttonName);
+// Tree p_tree's (1-3) purchase; null for any other number.
+const Purchase *treePurchase(int p_tree);
+// The purchase of the button named p_buttonName, found while compiling: a name the table does not
+// hold does not compile. The screens name and title their price buttons from what it returns.
+consteval const Purchase &purchaseFor(std::string_view p_buttonName) {
+	for (const Purchase &purchase : kPurchases) {
+		if (purchase.name == p_buttonName) {
+			return purchase;
+		}
+	}
+	throw "no purchase has this button name";
+}
 // Money covers the price: the one test that also colours the buttons.
 bool canAfford(int p_moneyCents, int p_cost);
 // Whether the purchase may go ahead now (money, and reputation below the top for donations).

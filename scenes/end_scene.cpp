@@ -4,8 +4,10 @@
 #include "engine/key_value_store.h"
 #include "engine/state_writer.h"
 #include "game/money_format.h"
+#include "game/saved_game.h"
 #include "game/season_history.h"
 #include "results.h"
+#include "ui/button_names.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
 #include "ui/utils.h"
@@ -42,9 +44,9 @@ bool EndScene::build() {
 
 	addQuitPopUp();
 	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);
-	homeButton = addTallTitledButton("Home", "home", float(W * 0.25), float(W * 0.7), float(H * 0.3), 0);
+	homeButton = addTallTitledButton("Home", buttons::kHome, float(W * 0.25), float(W * 0.7), float(H * 0.3), 0);
 
-	finalMoney = KeyValueStore::getInstance().getInteger("moneyCents");
+	finalMoney = KeyValueStore::getInstance().getInteger(savedKey("moneyCents"));
 	textBuilder << resultText(finalMoney);
 	RefPtr<Label> result = makeLabel(textBuilder.take(), kFontTtf, float(W / 20), float(W * 0.7));
 	applyYellowStyle(*result);

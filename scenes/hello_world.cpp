@@ -4,6 +4,7 @@
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
 #include "engine/sprite.h"
+#include "game/saved_game.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
 #include "ui/quit_pop_up.h"
@@ -122,7 +123,7 @@ void HelloWorld::startGame(bool p_newGame) {
 }
 
 void HelloWorld::playGame() {
-	if (KeyValueStore::getInstance().getInteger("ExistingGame") == 1) {
+	if (KeyValueStore::getInstance().getInteger(kExistingGameKey) == 1) {
 		popInPanel(*continuePopUp);
 	} else {
 		startGame(true);

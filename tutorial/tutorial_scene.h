@@ -19,6 +19,8 @@
 
 namespace zest {
 
+struct Purchase;
+
 class TutorialScene : public engine::GradientLayer {
 public:
 	static engine::RefPtr<engine::Scene> createScene();
@@ -31,7 +33,7 @@ public:
 	void setTextString(const char *p_text);
 	void increaseTutorialProgression();
 	void openOptions();
-	// Colours the four price buttons once, by the demonstration money.
+	// Colours the four price buttons once, by the demonstration money and the game's rule.
 	void buttonColors();
 	void describe(engine::StateWriter &p_writer) const override;
 
@@ -67,6 +69,12 @@ public:
 	Hud hud;
 	IceArea iceArea;
 	std::array<engine::Button *, 2> treePriceButtons{};
+	// Each price button with the purchase it shows.
+	struct ShownPrice {
+		engine::Button *button = nullptr;
+		const Purchase *purchase = nullptr;
+	};
+	std::array<ShownPrice, 4> priceButtons{};
 
 private:
 	TutorialScene();

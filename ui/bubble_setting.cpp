@@ -1,6 +1,7 @@
 #include "bubble_setting.h"
 
 #include "adopt.h"
+#include "button_names.h"
 #include "engine/key_value_store.h"
 #include "style.h"
 
@@ -19,7 +20,7 @@ Button *addBubbleToggle(Layer &p_panel, float p_fitWidth, float p_x, float p_y, 
 	RefPtr<Button> toggle = makeImageButton(thoughtBubblesShown() ? kBubblesOnPicture : kBubblesOffPicture);
 	toggle->setWAuto(p_fitWidth);
 	toggle->setPosition(p_x, p_y);
-	toggle->setName("bubbles");
+	toggle->setName(buttons::kBubbles);
 	toggle->addTouchEventListener(p_listener);
 	return adopt(p_panel, toggle);
 }
