@@ -2,12 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zest {
 
 using namespace engine;
 
 namespace {
+
+// How many members an aggregate has: the most initialisers it takes.
+struct AnyMember {
+	template <typename T>
+	operator T() const;
+};
+template <typename T, typename... Initialisers>
+consteval size_t memberCount() {
+	if constexpr (requires { T{Initialisers{}..., AnyMember{}}; }) {
+		return memberCount<T, Initialisers..., AnyMember>();
+	} else {
+		return sizeof...(Initialisers);
+	}
+}
+
+consteval bool eachMemberOnce() {
+	for (size_t i = 0; i < std::size(kSavedKeys); ++i) {
+		for (size_t j = i + 1; j < std::size(kSavedKeys); ++j) {
+			if (kSavedKeys[i].member == kSavedKeys[j].member) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+// A member added to GameState and not to the table would be neither saved nor loaded nor dumped.
+static_assert(memberCount<GameState>() == std::size(kSavedKeys), "every member of GameState needs its row in kSavedKeys");
+static_assert(eachMemberOnce(), "a member of GameState has two rows in kSavedKeys");
 
 // A stored number as play could have left it (see SavedKey).
 int held(double p_stored, const SavedKey &p_row) {
