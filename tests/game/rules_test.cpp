@@ -218,44 +218,41 @@ TEST(RulesTest, TheRecipeAndThePriceStayWithinTheirLimits) {
 	EXPECT_FALSE(recipeStepNamed("plusMoney"));
 }
 
-TEST(RulesTest, EveryPurchaseNeedsItsPriceAndBuysWhatItsButtonSays) {
-	struct Case {
-		const char *button;
-		int cost;
-		int GameState::*grows; // null: nothing but the money changes here
-		int by;
-	};
-	const Case cases[] = {{"singleTree", 400, nullptr, 0}, {"allTrees", 1000, nullptr, 0},
-			{"buyLemonTree2", 2500, nullptr, 0}, {"buyCupLow", 50, &GameState::numCups, 10},
-			{"buyCupMedium", 100, &GameState::numCups, 25}, {"buyCupHigh", 175, &GameState::numCups, 50},
-			{"buySugarLow", 50, &GameState::numSugar, 10}, {"buySugarMedium", 100, &GameState::numSugar, 25},
-			{"buySugarHigh", 175, &GameState::numSugar, 50}, {"flyer", 1500, &GameState::daysOfAd1, 5},
-			{"internet", 3000, &GameState::daysOfAd2, 5}, {"tv", 4500, &GameState::daysOfAd3, 5},
-			{"buyLowIce", 400, &GameState::numberOfIceHitsLeft, 10},
-			{"buyHighIce", 1000, &GameState::numberOfIceHitsLeft, 30}, {"buyDonationLow", 50, nullptr, 0},
-			{"buyDonationMedium", 250, nullptr, 0}, {"buyDonationHigh", 500, nullptr, 0}};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.button);
-		const Purchase *purchase = purchaseNamed(c.button);
-		ASSERT_TRUE(purchase);
-		EXPECT_EQ(purchase->cost, c.cost);
+TEST(RulesTest, EveryPurchaseNeedsItsPriceAndBuysItsAmountOfWhatItSells) {
+	for (const Purchase &purchase : kPurchases) {
+		SCOPED_TRACE(purchase.name);
+		EXPECT_EQ(purchaseNamed(purchase.name), &purchase) << "each button's name once";
 		GameState state = newGameState(70);
-		state.moneyCents = c.cost - 1;
-		EXPECT_FALSE(purchaseAllowed(state, *purchase)) << "one cent short";
-		state.moneyCents = c.cost;
-		ASSERT_TRUE(purchaseAllowed(state, *purchase));
-		applyPurchase(state, *purchase);
-		EXPECT_EQ(state.moneyCents, 0);
-		if (c.grows) {
-			EXPECT_EQ(state.*c.grows, c.by);
+		state.moneyCents = purchase.cost - 1;
+		EXPECT_FALSE(purchaseAllowed(state, purchase)) << "one cent short";
+		state.moneyCents = purchase.cost;
+		ASSERT_TRUE(purchaseAllowed(state, purchase));
+		GameState expected = state;
+		expected.moneyCents = 0;
+		switch (purchase.goods) {
+			// The trees and their lemons are nodes: watering only charges here.
+			case Goods::WaterOneTree:
+			case Goods::WaterAllTrees: break;
+			case Goods::Cups: expected.numCups += purchase.amount; break;
+			case Goods::Sugar: expected.numSugar += purchase.amount; break;
+			case Goods::Reputation: expected.reputation += float(purchase.amount); break;
+			case Goods::Flyers: expected.daysOfAd1 += purchase.amount; break;
+			case Goods::Internet: expected.daysOfAd2 += purchase.amount; break;
+			case Goods::Tv: expected.daysOfAd3 += purchase.amount; break;
+			case Goods::IceHits: expected.numberOfIceHitsLeft += purchase.amount; break;
+			case Goods::Tree:
+				ASSERT_EQ(treePurchase(purchase.amount), &purchase);
+				(purchase.amount == 1 ? expected.isTree1Purchased
+						: purchase.amount == 2 ? expected.isTree2Purchased
+											   : expected.isTree3Purchased) = true;
+				break;
 		}
+		applyPurchase(state, purchase);
+		EXPECT_TRUE(state == expected) << "the price is taken and only what the button sells is added";
 	}
 	EXPECT_EQ(purchaseNamed("buyNothing"), nullptr);
-
-	GameState state = newGameState(70);
-	applyPurchase(state, *purchaseNamed("buyLemonTree2"));
-	EXPECT_TRUE(state.isTree2Purchased);
-	EXPECT_FALSE(state.isTree1Purchased || state.isTree3Purchased);
+	EXPECT_EQ(treePurchase(0), nullptr);
+	EXPECT_EQ(treePurchase(4), nullptr);
 }
 
 TEST(RulesTest, DonationsRaiseReputationUpToAThousandAndNotBeyond) {
