@@ -40,7 +40,8 @@ std::vector<Look> crowdOf(const std::vector<Dump> &p_dumps) {
 }
 
 TEST_F(CustomerLooksTest, TheSameSeedBringsTheSameVariedCrowdAndAnotherSeedAnother) {
-	std::string day = "scene game-new\nwait 16\n";
+	std::string day = "scene game-new\n"
+					  "wait 16\n";
 	for (int i = 0; i < 20; ++i) {
 		day += "wait 2\ndump s" + std::to_string(i) + "\n";
 	}

@@ -132,7 +132,8 @@ TEST_F(DataFolderTest, AFolderTheGameCannotKeepStopsItWithOneLineAndOneItCanIsPl
 					return problems;
 				}},
 	};
-	write(file("day.txt"), "scene game-continue\nwait 66\n");
+	write(file("day.txt"), "scene game-continue\n"
+						   "wait 66\n");
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		if (c.asAnotherUser && ::geteuid() != 0) {

@@ -23,8 +23,19 @@ TEST_F(SeasonReportTest, TheDayOverPanelReportsTheDaysCountsInsideThePanelUnderI
 	for (const char *size : {"1280x720", "800x480", "1024x768", "2560x1080"}) {
 		SCOPED_TRACE(size);
 		// Cups and a donation bought before the customers come: $0.50 and $0.50, one point.
-		play(kStocked + "scene game-continue\ntap manage\nwait 0.4\ntap item\nwait 0.4\ntap buyCupLow\ntap exitItem\n"
-						"tap fountain\nwait 0.4\ntap buyDonationLow\ntap exitFountain\nwait 70\ndump over\n",
+		play(kStocked + "scene game-continue\n"
+				"tap manage\n"
+				"wait 0.4\n"
+				"tap item\n"
+				"wait 0.4\n"
+				"tap buyCupLow\n"
+				"tap exitItem\n"
+				"tap fountain\n"
+				"wait 0.4\n"
+				"tap buyDonationLow\n"
+				"tap exitFountain\n"
+				"wait 70\n"
+				"dump over\n",
 				std::string("--seed 3 --size ") + size);
 		const Dump over = dump("over");
 		ASSERT_TRUE(over.state()["isDayOver"].get<bool>());
@@ -59,9 +70,12 @@ TEST_F(SeasonReportTest, TheDayOverPanelReportsTheDaysCountsInsideThePanelUnderI
 TEST_F(SeasonReportTest, ASeasonKeepsEachDaysClosingFiguresAndItsEndChartsThirtyDaysOfMoney) {
 	std::string season = kStocked + "scene game-continue\n";
 	for (int day = 1; day < 30; ++day) {
-		season += "wait 66\nstore day" + std::to_string(day) + ".json\ntap continue\n";
+		season += "wait 66\nstore day" + std::to_string(day) + ".json\n"
+				"tap continue\n";
 	}
-	season += "wait 68\ndump end\nstore end.store.json\n";
+	season += "wait 68\n"
+			  "dump end\n"
+			  "store end.store.json\n";
 	play(season);
 	const Json stored = Json::parse(read(file("end.store.json")));
 	const Dump end = dump("end");
@@ -110,8 +124,14 @@ TEST_F(SeasonReportTest, ASeasonKeepsEachDaysClosingFiguresAndItsEndChartsThirty
 TEST_F(SeasonReportTest, TheChartShowsOnlyTheDaysThisSeasonRecorded) {
 	// Day 3 not played (the mark of day 1's end), day 4 never written (a save of an older game),
 	// day 5 not a figure play makes.
-	play("set moneyCents int 5000\nset dayMoney1 int 4000\nset dayMoney2 int 5000\nset dayMoney3 int -1\n"
-		 "set dayMoney5 double -250.5\nset dayMoney6 int 2500\nscene end\ndump end\n");
+	play("set moneyCents int 5000\n"
+		 "set dayMoney1 int 4000\n"
+		 "set dayMoney2 int 5000\n"
+		 "set dayMoney3 int -1\n"
+		 "set dayMoney5 double -250.5\n"
+		 "set dayMoney6 int 2500\n"
+		 "scene end\n"
+		 "dump end\n");
 	const Dump end = dump("end");
 	EXPECT_EQ(end.number("chartDays"), 3);
 	EXPECT_EQ(end.number("chartTopCents"), 5000);

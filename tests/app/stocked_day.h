@@ -6,10 +6,21 @@
 
 namespace zest::testing {
 
-inline const std::string kStockedDay = "set ExistingGame int 1\nset day int 1\nset moneyCents double 4000\nset price int 25\n"
-									   "set recipeLemon int 6\nset recipeSugar int 8\nset recipeIce int 10\n"
-									   "set currentRecipeLemon int 6\nset currentRecipeSugar int 8\nset currentRecipeIce int 10\n"
-									   "set numLemons int 200\nset numIce int 200\nset numSugar int 200\nset numCups int 200\n"
-									   "set lemonadeCounter float 10\nset temperature int 70\n";
+inline const std::string kStockedDay = "set ExistingGame int 1\n"
+									   "set day int 1\n"
+									   "set moneyCents double 4000\n"
+									   "set price int 25\n"
+									   "set recipeLemon int 6\n"
+									   "set recipeSugar int 8\n"
+									   "set recipeIce int 10\n"
+									   "set currentRecipeLemon int 6\n"
+									   "set currentRecipeSugar int 8\n"
+									   "set currentRecipeIce int 10\n"
+									   "set numLemons int 200\n"
+									   "set numIce int 200\n"
+									   "set numSugar int 200\n"
+									   "set numCups int 200\n"
+									   "set lemonadeCounter float 10\n"
+									   "set temperature int 70\n";
 
 } // namespace zest::testing

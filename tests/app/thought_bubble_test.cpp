@@ -17,14 +17,16 @@ class ThoughtBubbleTest : public ScriptedTest {};
 
 // A saved game on day 1 with plenty of stock and a full jar; p_changes come after, to force a reason.
 std::string stocked(const std::string &p_changes) {
-	return kStockedDay + p_changes + "scene game-continue\ntap stand\n";
+	return kStockedDay + p_changes + "scene game-continue\n"
+			"tap stand\n";
 }
 
 // Dumps named s0, s1, ... every half second through the first customers' decisions.
 std::string watchDecisions(int p_count) {
 	std::string script = "wait 18.5\n";
 	for (int i = 0; i < p_count; ++i) {
-		script += "dump s" + std::to_string(i) + "\nwait 0.5\n";
+		script += "dump s" + std::to_string(i) + "\n"
+				"wait 0.5\n";
 	}
 	return script;
 }
@@ -59,11 +61,16 @@ TEST_F(ThoughtBubbleTest, EachReasonForcedByTheRecipeAndPriceShowsOnTheCustomers
 	};
 	const Case cases[] = {
 			{"too pricey", "set price int 500\n", "BubbleTooPricey.png"},
-			{"too sour", "set recipeSugar int 1\nset currentRecipeSugar int 1\n", "BubbleTooSour.png"},
-			{"too sweet", "set recipeLemon int 1\nset currentRecipeLemon int 1\n", "BubbleTooSweet.png"},
-			{"needs ice", "set temperature int 100\nset recipeIce int 1\nset currentRecipeIce int 1\n", "BubbleNeedsIce.png"},
+			{"too sour", "set recipeSugar int 1\n"
+						 "set currentRecipeSugar int 1\n", "BubbleTooSour.png"},
+			{"too sweet", "set recipeLemon int 1\n"
+						  "set currentRecipeLemon int 1\n", "BubbleTooSweet.png"},
+			{"needs ice", "set temperature int 100\n"
+						  "set recipeIce int 1\n"
+						  "set currentRecipeIce int 1\n", "BubbleNeedsIce.png"},
 			{"no cups", "set numCups int 0\n", "BubbleNoCups.png"},
-			{"no lemonade", "set lemonadeCounter float 0\nset numLemons int 0\n", "BubbleNoLemonade.png"},
+			{"no lemonade", "set lemonadeCounter float 0\n"
+							"set numLemons int 0\n", "BubbleNoLemonade.png"},
 	};
 	const int dumps = 16;
 	for (const Case &c : cases) {
@@ -87,8 +94,16 @@ TEST_F(ThoughtBubbleTest, EachReasonForcedByTheRecipeAndPriceShowsOnTheCustomers
 TEST_F(ThoughtBubbleTest, ABubbleShowsForASecondAndAHalfAndWaitsWhileTheGameIsPaused) {
 	// The first customer, from side 1, decides 2 s after it comes at 16.5 s; the second comes
 	// from side 2 and decides at 20 s.
-	play(stocked("set numCups int 0\n") + "wait 18.6\ndump thinking\ntap option\nwait 3\ndump paused\ntap exitOption\n"
-										   "wait 1.1\ndump stillThinking\nwait 0.4\ndump done\n");
+	play(stocked("set numCups int 0\n") + "wait 18.6\n"
+			"dump thinking\n"
+			"tap option\n"
+			"wait 3\n"
+			"dump paused\n"
+			"tap exitOption\n"
+			"wait 1.1\n"
+			"dump stillThinking\n"
+			"wait 0.4\n"
+			"dump done\n");
 	auto firstThinks = [&](const char *p_dump) {
 		const std::vector<Thought> all = thoughts(dump(p_dump));
 		return std::count_if(all.begin(), all.end(), [](const Thought &p_thought) { return p_thought.side == 1; });
@@ -115,8 +130,13 @@ void strip(Json &r_node, const std::string &p_name) {
 TEST_F(ThoughtBubbleTest, WithBubblesOffTheSameSeedPlaysTheSameDayByteForByte) {
 	// A day with buyers, walkers, an empty jar refilled and reputation rising, played with the
 	// setting on and off; everything but the setting and its toggle's picture must match.
-	const std::string day = stocked("set reputation int 200\nset numLemons int 12\n") +
-			"wait 25\ndump middle\nwait 45\ndump over\nstore over.store.json\n";
+	const std::string day = stocked("set reputation int 200\n"
+									"set numLemons int 12\n") +
+			"wait 25\n"
+			"dump middle\n"
+			"wait 45\n"
+			"dump over\n"
+			"store over.store.json\n";
 	std::map<std::string, std::string> middle, over, store;
 	for (const char *setting : {"1", "2"}) {
 		play("set thoughtBubbles int " + std::string(setting) + "\n" + day);
@@ -146,8 +166,21 @@ TEST_F(ThoughtBubbleTest, WithBubblesOffTheSameSeedPlaysTheSameDayByteForByte) {
 }
 
 TEST_F(ThoughtBubbleTest, TheOptionsToggleTurnsTheBubblesOffAndOnAndTheStoreKeepsIt) {
-	play(stocked("") + "tap option\nwait 0.4\ndump fresh\ntap bubbles\ndump off\nstore off.store.json\ntap exitOption\n"
-					   "wait 20\ndump quiet\ntap option\nwait 0.4\ntap bubbles\ntap exitOption\nwait 5\ndump loud\n");
+	play(stocked("") + "tap option\n"
+			"wait 0.4\n"
+			"dump fresh\n"
+			"tap bubbles\n"
+			"dump off\n"
+			"store off.store.json\n"
+			"tap exitOption\n"
+			"wait 20\n"
+			"dump quiet\n"
+			"tap option\n"
+			"wait 0.4\n"
+			"tap bubbles\n"
+			"tap exitOption\n"
+			"wait 5\n"
+			"dump loud\n");
 	EXPECT_EQ(dump("fresh").node("bubbles")["image"], "bubblesOn.png") << "on until the player says otherwise";
 	EXPECT_EQ(dump("off").node("bubbles")["image"], "bubblesOff.png");
 	EXPECT_EQ(Json::parse(read(file("off.store.json")))["thoughtBubbles"]["value"], 2);
@@ -160,7 +193,10 @@ TEST_F(ThoughtBubbleTest, NeitherStandingCustomersNorBubblesEverHideTheJar) {
 	for (const char *size : {"1280x720", "800x480", "1024x768", "2560x1080", "480x320"}) {
 		SCOPED_TRACE(size);
 		// Every kind of advertising: customers every 0.375 s, several at the stand at once.
-		play(stocked("set reputation int 400\nset daysOfAd1 int 3\nset daysOfAd2 int 3\nset daysOfAd3 int 3\n") +
+		play(stocked("set reputation int 400\n"
+					 "set daysOfAd1 int 3\n"
+					 "set daysOfAd2 int 3\n"
+					 "set daysOfAd3 int 3\n") +
 						watchDecisions(12),
 				std::string("--seed 5 --size ") + size);
 		int standing = 0, bubbles = 0;
