@@ -1,5 +1,6 @@
 // How the day and the season went: the day-over panel's report of the day, each day's closing
 // money and reputation in the store, and the chart of the season's money at its end.
+#include "game/money_format.h"
 #include "screen_boxes.h"
 #include "scripted.h"
 #include "stocked_day.h"
@@ -13,11 +14,6 @@ namespace {
 class SeasonReportTest : public ScriptedTest {};
 
 const std::string kStocked = kStockedDay + "set reputation int 100\n";
-
-std::string money(int p_cents) {
-	const std::string cents = std::to_string(p_cents % 100);
-	return "$" + std::to_string(p_cents / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
-}
 
 TEST_F(SeasonReportTest, TheDayOverPanelReportsTheDaysCountsInsideThePanelUnderItsTexts) {
 	for (const char *size : {"1280x720", "800x480", "1024x768", "2560x1080"}) {
@@ -46,7 +42,7 @@ TEST_F(SeasonReportTest, TheDayOverPanelReportsTheDaysCountsInsideThePanelUnderI
 		const int rises = int(over.number("reputationRisesToday"));
 		EXPECT_GT(sales, 0);
 		EXPECT_EQ(over.node("dayReportMoney")["text"],
-				"Taken " + money(25 * sales) + "\nSpent $1.00\nReputation +" + std::to_string(rises + 1));
+				"Taken " + zest::formatMoney(25 * sales) + "\nSpent $1.00\nReputation +" + std::to_string(rises + 1));
 		EXPECT_EQ(over.number("moneyCents"), 4000 - 100 + 25 * sales) << "what the report says is what happened";
 		EXPECT_EQ(over.number("reputation"), 100 + rises + 1);
 		EXPECT_EQ(over.node("dayReportMoney")["opacity"], 255) << "faded in with the panel";
