@@ -43,12 +43,6 @@ RefPtr<GameScene> GameScene::create() {
 	return game->build() ? game : nullptr;
 }
 
-GameScene::GameScene() {
-	const Size visible = SceneDirector::getInstance().getVisibleSize();
-	w = visible.width;
-	h = visible.height;
-}
-
 Button::Listener GameScene::listener() {
 	return [this](Button *p_button, TouchPhase p_phase) { buttonCallback(p_button, p_phase); };
 }
@@ -68,12 +62,7 @@ bool GameScene::build() {
 	buildLemonLayer();
 	buildManageLayer();
 
-	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
-	// Each later child is drawn above the earlier ones.
-	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
-		addChild(layer, 0);
-	}
-	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
+	areaLayers = stackAreas(*this, standLayer, iceLayer, lemonLayer, manageLayer, hudLayer, w, h);
 
 	quitPopUp = addQuitPopUp(*this, w, h, listener());
 	buildPanels();

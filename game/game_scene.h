@@ -21,6 +21,7 @@
 #include "engine/layer.h"
 #include "engine/progress_bar.h"
 #include "engine/scene.h"
+#include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "game_state.h"
 #include "rules.h"
@@ -189,7 +190,7 @@ public:
 	engine::Label *dayReportMoney = nullptr;
 
 private:
-	GameScene();
+	GameScene() = default;
 	bool build();
 	// Build steps, in the order the build runs them.
 	void buildHud();
@@ -229,8 +230,9 @@ private:
 	void buttonEndedInPlay(const std::string &p_name);
 	engine::Button::Listener listener();
 
-	float w = 0;
-	float h = 0;
+	// The stage the screen is laid out in, as it is when the screen is made.
+	float w = engine::SceneDirector::getInstance().getVisibleSize().width;
+	float h = engine::SceneDirector::getInstance().getVisibleSize().height;
 	TextBuilder textBuilder;
 	engine::Size reportBox_; // room for each column of the day's report
 	std::vector<engine::Button *> purchaseButtons_; // parallel to kPurchases

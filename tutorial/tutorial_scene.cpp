@@ -40,12 +40,6 @@ RefPtr<TutorialScene> TutorialScene::create() {
 	return tutorial->build() ? tutorial : nullptr;
 }
 
-TutorialScene::TutorialScene() {
-	const Size visible = SceneDirector::getInstance().getVisibleSize();
-	w = visible.width;
-	h = visible.height;
-}
-
 Button::Listener TutorialScene::listener() {
 	return [this](Button *p_button, TouchPhase p_phase) {
 		if (p_phase == TouchPhase::Ended) {
@@ -93,11 +87,7 @@ bool TutorialScene::build() {
 	hud = buildHud(*hudLayer, w, h, values, hudOptions);
 
 	buildAreas();
-	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
-	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
-		addChild(layer, 0);
-	}
-	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
+	areaLayers = stackAreas(*this, standLayer, iceLayer, lemonLayer, manageLayer, hudLayer, w, h);
 
 	quitPopUp = addQuitPopUp(*this, w, h, listener());
 	popUps = {quitPopUp};

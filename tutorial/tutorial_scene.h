@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/scene.h"
+#include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "ui/hud.h"
 #include "ui/play_areas.h"
@@ -77,7 +78,7 @@ public:
 	std::array<ShownPrice, 4> priceButtons{};
 
 private:
-	TutorialScene();
+	TutorialScene() = default;
 	bool build();
 	void buildAreas();
 	void buildOptionsPopUp();
@@ -88,8 +89,9 @@ private:
 	void backKey(int p_keyCode);
 	engine::Button::Listener listener();
 
-	float w = 0;
-	float h = 0;
+	// The stage the screen is laid out in, as it is when the screen is made.
+	float w = engine::SceneDirector::getInstance().getVisibleSize().width;
+	float h = engine::SceneDirector::getInstance().getVisibleSize().height;
 };
 
 } // namespace zest

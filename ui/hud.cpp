@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace zest {
 
@@ -102,40 +105,38 @@ void addMoneyAndStock(Hud &r_hud, Layer &p_layer, double w, double h, const HudV
 	placeAfterIcon(*r_hud.cupsLabel, *r_hud.cupIcon, p_spacing);
 }
 
+// A bar p_width wide at p_position, and its outline over it at the bar's scale.
+std::pair<ProgressBar *, Sprite *> addOutlinedBar(Layer &p_layer, const std::string &p_picture, const char *p_name,
+		const char *p_outlineName, float p_width, Vec2 p_position, float p_percent) {
+	RefPtr<ProgressBar> bar = ProgressBar::create(p_picture + ".png");
+	bar->setName(p_name);
+	bar->setWAuto(p_width);
+	bar->setPosition(p_position);
+	bar->setPercent(p_percent);
+	RefPtr<Sprite> outline = Sprite::create(p_picture + "Outline.png");
+	outline->setName(p_outlineName);
+	outline->setScaleX(bar->getScaleX());
+	outline->setScaleY(bar->getScaleY());
+	outline->setPosition(p_position);
+	ProgressBar *shownBar = adopt(p_layer, bar);
+	return {shownBar, adopt(p_layer, outline)};
+}
+
 // The day's time, emptying to the left, under the rest of the HUD.
 void addTimeBar(Hud &r_hud, Layer &p_layer, double w, double h, float p_percent) {
-	RefPtr<ProgressBar> timeBar = ProgressBar::create("TimeBar.png");
-	timeBar->setName("TimeBar");
-	timeBar->setWAuto(float(0.75 * w));
-	timeBar->setPosition(float(0.5 * w), float(0.7 * h));
-	timeBar->setRotation(180);
-	timeBar->setPercent(p_percent);
-	r_hud.timeBar = adopt(p_layer, timeBar);
-	RefPtr<Sprite> timeOutline = Sprite::create("TimeBarOutline.png");
-	timeOutline->setName("timeBarOutline");
-	timeOutline->setScaleX(timeBar->getScaleX());
-	timeOutline->setScaleY(timeBar->getScaleY());
-	timeOutline->setPosition(timeBar->getPosition());
-	r_hud.timeBarOutline = adopt(p_layer, timeOutline);
+	std::tie(r_hud.timeBar, r_hud.timeBarOutline) = addOutlinedBar(p_layer, "TimeBar", "TimeBar", "timeBarOutline",
+			float(0.75 * w), {float(0.5 * w), float(0.7 * h)}, p_percent);
+	r_hud.timeBar->setRotation(180);
 }
 
 // The reputation bar under the money, the reputation left of it and the most there is right of it.
 void addReputation(Hud &r_hud, Layer &p_layer, double w, double h, float p_percent) {
-	RefPtr<ProgressBar> reputationBar = ProgressBar::create("ReputationBar.png");
-	reputationBar->setName("ReputationBar");
-	reputationBar->setWAuto(float(0.17 * w));
-	reputationBar->setPosition(float(0.5 * w), float(0.82 * h));
-	reputationBar->setPercent(p_percent);
-	r_hud.reputationBar = adopt(p_layer, reputationBar);
-	RefPtr<Sprite> reputationOutline = Sprite::create("ReputationBarOutline.png");
-	reputationOutline->setName("reputationBarOutline");
+	std::tie(r_hud.reputationBar, r_hud.reputationBarOutline) = addOutlinedBar(p_layer, "ReputationBar",
+			"ReputationBar", "reputationBarOutline", float(0.17 * w), {float(0.5 * w), float(0.82 * h)}, p_percent);
 	// The outline takes the bar's scale before the bar is stretched, then is stretched the same.
-	reputationOutline->setScaleX(reputationBar->getScaleX());
-	reputationOutline->setScaleY(reputationBar->getScaleY());
-	reputationBar->setH(float(0.075 * h));
-	reputationOutline->setH(reputationBar->getH());
-	reputationOutline->setPosition(reputationBar->getPosition());
-	r_hud.reputationBarOutline = adopt(p_layer, reputationOutline);
+	r_hud.reputationBar->setH(float(0.075 * h));
+	r_hud.reputationBarOutline->setH(r_hud.reputationBar->getH());
+	const Sprite *reputationOutline = r_hud.reputationBarOutline;
 
 	const float outlineX = reputationOutline->getPositionX();
 	const float outlineWidth = reputationOutline->getW();

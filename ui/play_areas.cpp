@@ -191,15 +191,21 @@ Button *addTreePriceButton(Layer &p_layer, float p_width, float p_height, float 
 	return adopt(p_layer, button);
 }
 
-void clipToAreas(Layer &p_stand, Layer &p_ice, Layer &p_lemon, Layer &p_manage, float p_width, float p_height) {
+std::vector<Layer *> stackAreas(Node &p_screen, const RefPtr<Layer> &p_stand, const RefPtr<Layer> &p_ice,
+		const RefPtr<Layer> &p_lemon, const RefPtr<Layer> &p_manage, const RefPtr<Layer> &p_hud, float p_width,
+		float p_height) {
 	// Only across: a tree bought comes down from above the screen, which the stage's own clip cuts.
 	auto cell = [&](Layer &p_layer, float p_left) {
 		p_layer.setClipRect({{p_left * p_width, -p_height}, {p_width, 3 * p_height}});
 	};
-	cell(p_stand, 1);
-	cell(p_ice, 0);
-	cell(p_lemon, -1);
-	cell(p_manage, -2);
+	cell(*p_stand, 1);
+	cell(*p_ice, 0);
+	cell(*p_lemon, -1);
+	cell(*p_manage, -2);
+	for (const RefPtr<Layer> &layer : {p_stand, p_ice, p_lemon, p_manage, p_hud}) {
+		p_screen.addChild(layer, 0);
+	}
+	return {p_ice.get(), p_lemon.get(), p_manage.get(), p_stand.get()};
 }
 
 ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_options) {

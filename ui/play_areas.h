@@ -15,6 +15,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zest {
 
@@ -94,11 +95,15 @@ engine::Button *addTreePriceButton(engine::Layer &p_layer, float p_width, float 
 float standingTreeY(float p_height, float p_ground, engine::Button &p_tree);
 float parkedTreeY(float p_height);
 
-// Keeps each area's art inside its own screen of the strip (the pictures of a narrow frame are
+// Puts the four areas and the HUD on p_screen, each later one drawn above the earlier ones, and
+// keeps each area's art inside its own screen of the strip (the pictures of a narrow frame are
 // wider than their share: a mountain's flank or a tree would show in the next area). Neither
-// what is drawn there nor a tap there reaches the next area's nodes.
-void clipToAreas(engine::Layer &p_stand, engine::Layer &p_ice, engine::Layer &p_lemon, engine::Layer &p_manage,
-		float p_width, float p_height);
+// what is drawn there nor a tap there reaches the next area's nodes. Returns the areas in the
+// order the strip numbers them: ice, lemons, manage, stand.
+std::vector<engine::Layer *> stackAreas(engine::Node &p_screen, const engine::RefPtr<engine::Layer> &p_stand,
+		const engine::RefPtr<engine::Layer> &p_ice, const engine::RefPtr<engine::Layer> &p_lemon,
+		const engine::RefPtr<engine::Layer> &p_manage, const engine::RefPtr<engine::Layer> &p_hud, float p_width,
+		float p_height);
 
 // The manager, the sugar source and the wishing fountain, in the strip from -2w to -w.
 ManageArea buildManageArea(engine::Layer &p_layer, float p_width, const AreaOptions &p_options);
