@@ -43,7 +43,8 @@ TEST_F(CustomerLooksTest, TheSameSeedBringsTheSameVariedCrowdAndAnotherSeedAnoth
 	std::string day = "scene game-new\n"
 					  "wait 16\n";
 	for (int i = 0; i < 20; ++i) {
-		day += "wait 2\ndump s" + std::to_string(i) + "\n";
+		day += "wait 2\n"
+				"dump s" + std::to_string(i) + "\n";
 	}
 	std::map<std::string, std::vector<Look>> crowds;
 	for (const char *seed : {"7", "7", "8"}) {

@@ -289,7 +289,8 @@ TEST_F(FrontEndTest, EveryFrontEndButtonLeadsWhereItShould) {
 										 "dump during\n"
 										 "wait 0.1\n"
 										 "dump after\n", c.fade - 0.05);
-		play(std::string("scene ") + c.from + "\ntap " + c.button + "\n" + wait);
+		play(std::string("scene ") + c.from + "\n"
+				"tap " + c.button + "\n" + wait);
 		EXPECT_TRUE(dump("during").root["transition"].get<bool>());
 		EXPECT_FALSE(dump("after").root["transition"].get<bool>());
 		EXPECT_EQ(dump("after").screen()["type"], c.to);

@@ -260,9 +260,9 @@ TEST_F(GameScreenTest, TheSugarAndCupColumnFollowsTheLongerFirstColumnText) {
 	};
 	for (const Case &c : {Case{100, 5, "lemonsLabel"}, Case{100, 1000, "iceLabel"}, Case{10, 10, "lemonsLabel"}}) {
 		SCOPED_TRACE(testing::Message() << c.lemons << " lemons, " << c.ice << " ice");
-		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\nset numIce int " +
-						std::to_string(c.ice) + "\n"
-								"scene game-continue\n",
+		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\n" +
+						"set numIce int " + std::to_string(c.ice) + "\n" +
+						"scene game-continue\n",
 				"1280x720");
 		const double h = 720;
 		const Json &longer = dump.node(c.longer);
@@ -310,10 +310,11 @@ TEST_F(GameScreenTest, StockCountsOfAnyLengthStayInsideTheFrameInTheirOrder) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.size << ": " << c.lemons << " " << c.ice << " " << c.sugar << " " << c.cups);
-		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\nset numIce int " +
-						std::to_string(c.ice) + "\nset numSugar int " + std::to_string(c.sugar) + "\nset numCups int " +
-						std::to_string(c.cups) + "\n"
-								"scene game-continue\n",
+		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\n" +
+						"set numIce int " + std::to_string(c.ice) + "\n" +
+						"set numSugar int " + std::to_string(c.sugar) + "\n" +
+						"set numCups int " + std::to_string(c.cups) + "\n" +
+						"scene game-continue\n",
 				c.size);
 		const double w = x(dump.root["visibleSize"]);
 		const double h = y(dump.root["visibleSize"]);

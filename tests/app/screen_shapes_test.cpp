@@ -126,7 +126,8 @@ TEST_P(ScreenShapesTest, NoAreaShowsTheArtOfTheAreaBesideIt) {
 	for (const Area &area : areas) {
 		script += std::string("tap ") + area.button + "\n"
 				"wait 1\n"
-				"screenshot " + area.layer + ".png\ndump " + area.layer + "\n";
+				"screenshot " + area.layer + ".png\n" +
+				"dump " + area.layer + "\n";
 	}
 	playAtSize(script);
 	for (const Area &area : areas) {

@@ -66,7 +66,8 @@ TEST_F(SeasonReportTest, TheDayOverPanelReportsTheDaysCountsInsideThePanelUnderI
 TEST_F(SeasonReportTest, ASeasonKeepsEachDaysClosingFiguresAndItsEndChartsThirtyDaysOfMoney) {
 	std::string season = kStocked + "scene game-continue\n";
 	for (int day = 1; day < 30; ++day) {
-		season += "wait 66\nstore day" + std::to_string(day) + ".json\n"
+		season += "wait 66\n"
+				"store day" + std::to_string(day) + ".json\n"
 				"tap continue\n";
 	}
 	season += "wait 68\n"

@@ -142,8 +142,11 @@ TEST_F(StageTest, TapsReachNodesWhereTheyShowAndNothingInTheMargins) {
 				"tap " << c.button << "\n"
 					"wait 0.5\n"
 					"dump opened\n";
-		playAt(c.shape, std::string("scene game-new\ntap ") + c.area + "\n"
-				"wait 1\n" + taps.str());
+		playAt(c.shape, std::string("scene game-new\n"
+									"tap ") +
+						c.area + "\n"
+								 "wait 1\n" +
+						taps.str());
 		EXPECT_FALSE(dump("missed").node(c.panel)["visible"].get<bool>()) << "a margin takes no tap";
 		EXPECT_TRUE(dump("opened").node(c.panel)["visible"].get<bool>()) << "where it shows does";
 	}

@@ -49,11 +49,13 @@ TEST_F(TutorialTest, TapsStepThroughTheTenTextsWhileTheAreasSlideInTurn) {
 						 "dump opened\n";
 	for (int s = 0; s < 10; ++s) {
 		const std::string step = std::to_string(s);
-		script += std::string("tap ") + tapAt[s] + "\ndump tapped" + step + "\n"
+		script += std::string("tap ") + tapAt[s] + "\n"
+				"dump tapped" + step + "\n"
 				"tap 640 150\n"
 				"wait 0.7\n"
 				"tap 640 150\n" +
-				"wait 0.9\ndump step" + step + "\n";
+				"wait 0.9\n"
+				"dump step" + step + "\n";
 	}
 	script += "tap 640 150\n"
 			  "wait 1\n"
@@ -107,7 +109,8 @@ TEST_F(TutorialTest, EveryStepFadesItsNewTextInFromClearTheFirstToo) {
 				"tap 640 150\n";
 		const int frames = 80;
 		for (int frame = 0; frame < frames; ++frame) {
-			script += "frames 1\ndump f" + std::to_string(frame) + "\n";
+			script += "frames 1\n"
+					"dump f" + std::to_string(frame) + "\n";
 		}
 		play(script);
 		for (const char *name : {"textBox", "textLabel"}) {
