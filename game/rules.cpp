@@ -214,6 +214,8 @@ const Purchase *treePurchase(int p_tree) {
 	return nullptr;
 }
 
+// Written as "more than the price less a cent", which in whole cents is "at least the price": meant,
+// and the same for every button.
 bool canAfford(int p_moneyCents, int p_cost) { return p_moneyCents > p_cost - 1; }
 
 bool purchaseAllowed(const GameState &p_state, const Purchase &p_purchase) {
