@@ -43,7 +43,7 @@ bool EndScene::build() {
 	Label *title = titleLabel;
 
 	addQuitPopUp();
-	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);
+	playButton = addTallTitledButton("Play", buttons::kPlay, float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);
 	homeButton = addTallTitledButton("Home", buttons::kHome, float(W * 0.25), float(W * 0.7), float(H * 0.3), 0);
 
 	finalMoney = KeyValueStore::getInstance().getInteger(savedKey("moneyCents"));
@@ -150,7 +150,7 @@ void EndScene::enterHighScores() {
 
 void EndScene::buttonReleased(const std::string &p_name) {
 	answerSharedButton(p_name);
-	if (p_name == "play") {
+	if (p_name == buttons::kPlay) {
 		switchScene(Screen::kNewGame, 1.0f);
 		AdService::getInstance().hideBanner(0);
 	}

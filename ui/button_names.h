@@ -42,6 +42,16 @@ inline constexpr const char *kHome = "home";
 inline constexpr const char *kVolume = "volume";
 inline constexpr const char *kBubbles = "bubbles";
 
+// The main menu, its question whether to continue the saved game, and the end of the season's
+// "Play".
+inline constexpr const char *kPlay = "play";
+inline constexpr const char *kTutorial = "tutorial";
+inline constexpr const char *kHighScores = "highScores";
+inline constexpr const char *kCredits = "credits";
+inline constexpr const char *kNewGame = "new";
+inline constexpr const char *kOldGame = "old";
+inline constexpr const char *kExitNewGameCheck = "exitNewGameCheck";
+
 // The day-over panel, and the quit question of every screen.
 inline constexpr const char *kContinue = "continue";
 inline constexpr const char *kYes = "yes";
