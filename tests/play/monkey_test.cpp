@@ -9,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/scene_director.h"
+#include "ui/button_names.h"
 
 #include <chrono>
 #include <cmath>
@@ -57,10 +58,10 @@ void MonkeyRun::run(const Monkey &p_monkey) {
 	// Leaving the game is tried, but rarely, so that seasons get played.
 	auto leaves = [&](engine::Button &p_button) {
 		const std::string &name = p_button.getName();
-		if (name == "yes") {
+		if (name == buttons::kYes) {
 			return !chance(0.02);
 		}
-		return name == "home" && !chance(p_monkey.acrossScreens ? 0.3 : 0.02);
+		return name == buttons::kHome && !chance(p_monkey.acrossScreens ? 0.3 : 0.02);
 	};
 
 	GameScene *game = startGame(true);
