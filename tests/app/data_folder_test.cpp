@@ -38,6 +38,7 @@ protected:
 const char *const kSeason = R"({"ExistingGame": {"type": "int", "value": 1}, "day": {"type": "int", "value": 12}})";
 
 TEST_F(DataFolderTest, AFolderTheGameCannotKeepStopsItWithOneLineAndOneItCanIsPlayedWithEveryFileKept) {
+	letOtherUsersRunTheGame();
 	const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
 	struct Case {
 		const char *name;

@@ -196,6 +196,7 @@ TEST_F(ReliabilityTest, AProcessLimitThatAllowsNoThreadLetsTheGameStartAndPlay) 
 	if (::geteuid() != 0) {
 		GTEST_SKIP() << "the process limit binds only another user; only root can run the game as one here";
 	}
+	letOtherUsersRunTheGame();
 	write(file("script.txt"), "frames 200\n"
 							  "scene game-new\n"
 							  "wait 20\n"
