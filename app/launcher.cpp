@@ -5,6 +5,7 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/scene_director.h"
+#include "game/crowd.h"
 #include "game_app.h"
 #include "resource_directories.h"
 #include "screens.h"
@@ -113,6 +114,7 @@ int runLauncher(const std::vector<std::string> &p_arguments) {
 	engine::setDebugLogging(options.verbose);
 	if (options.seed) {
 		engine::random::seed(*options.seed);
+		crowd::seed(*options.seed);
 	}
 
 	engine::PlatformOptions platformOptions;

@@ -99,7 +99,7 @@ engine::Node *findIn(engine::Node &p_node, const std::string &p_name) {
 		return nullptr;
 	}
 	engine::Node *found = nullptr;
-	const auto &children = p_node.sortedChildren();
+	const auto &children = p_node.getChildren();
 	size_t i = 0;
 	for (; i < children.size() && children[i]->getZOrder() < 0; ++i) {
 		if (engine::Node *match = findIn(*children[i], p_name)) found = match;

@@ -7,6 +7,7 @@
 #include "engine/random.h"
 #include "engine/scene_director.h"
 #include "engine/whole_file.h"
+#include "game/crowd.h"
 #include "scene_dump.h"
 
 #include <iostream>
@@ -119,7 +120,10 @@ bool ScriptRunner::execute(const ScriptCommand &p_command, std::string &r_error)
 			return true;
 		case ScriptCommandKind::Background: engine::Platform::getInstance().enterBackground(); return true;
 		case ScriptCommandKind::Foreground: engine::Platform::getInstance().enterForeground(); return true;
-		case ScriptCommandKind::Seed: engine::random::seed(uint64_t(p_command.count)); return true;
+		case ScriptCommandKind::Seed:
+			engine::random::seed(uint64_t(p_command.count));
+			crowd::seed(uint64_t(p_command.count));
+			return true;
 		case ScriptCommandKind::Set: {
 			engine::KeyValueStore &store = engine::KeyValueStore::getInstance();
 			switch (p_command.valueType) {

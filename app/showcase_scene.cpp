@@ -9,6 +9,7 @@
 #include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "engine/state_writer.h"
+#include "game/figure_height.h"
 #include "ui/lemon_rain.h"
 
 namespace zest {
@@ -150,7 +151,7 @@ RefPtr<Scene> ShowcaseScene::createWalkScene() {
 	RefPtr<Sprite> walker = Sprite::create();
 	walker->setName("customer");
 	const float freeHeight = 0.7f * size.height - floor->getH();
-	const float divisor = size.height > 768 ? 1450.94f : 718.75f;
+	const float divisor = float(figureHeight(size.height > 768));
 	walker->setScale(freeHeight * 0.99f / divisor * 0.7f);
 	walker->setPosition(1.05f * size.width, floor->getH() * 0.77f);
 	walker->addChild(customer.figure);

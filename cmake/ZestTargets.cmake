@@ -15,6 +15,8 @@ function(zest_add_test name)
   zest_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The assets this build makes, for tests run by hand without ZEST_ASSETS (support/built_assets.h).
+  target_compile_definitions(${name} PRIVATE ZEST_TEST_BUILT_ASSETS="${PROJECT_BINARY_DIR}/assets")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZEST_ASSETS=${PROJECT_BINARY_DIR}/assets")
 endfunction()

@@ -1,8 +1,11 @@
 #include "customer.h"
 
+#include "engine/action.h"
 #include "engine/node_file.h"
 #include "engine/state_writer.h"
+#include "engine/texture_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zest {
@@ -46,6 +49,96 @@ void Customer::buyAndLeave() {
 	if (buyAndLeave_) {
 		runAction(std::exchange(buyAndLeave_, nullptr));
 	}
+}
+
+void Customer::dress(const crowd::Look &p_look) {
+	auto wear = [this](const char *p_part, const char *p_picture) {
+		if (auto *part = dynamic_cast<Sprite *>(figure->getChildByName(p_part))) {
+			part->setTexture(p_picture);
+		}
+	};
+	wear("body", crowd::shirtBodyPicture(p_look.shirt));
+	wear("armBack", crowd::shirtArmPicture(p_look.shirt));
+	wear("armFront", crowd::shirtArmPicture(p_look.shirt));
+	wear("head", crowd::hairHeadPicture(p_look.hair, side));
+}
+
+namespace {
+
+// The bubble left of the head, and its mirror for the right.
+constexpr const char *kBubbleLeft = "ThoughtBubble.png";
+constexpr const char *kBubbleRight = "ThoughtBubbleRight.png";
+// Where the trail of puffs ends in kBubbleLeft, and the middle of the cloud that holds the
+// thought, as fractions of the picture from its bottom-left.
+constexpr Vec2 kTrailEnd{0.93f, 0.0f};
+constexpr Vec2 kCloudMiddle{0.46f, 0.59f};
+
+} // namespace
+
+void Customer::addBubble(float p_width, float p_figureHeight, float p_lowest, float p_highest) {
+	// Side 1 walks left and thinks to the left of its head; side 2 to the right.
+	const bool left = side != 2;
+	RefPtr<Sprite> bubble = Sprite::create(left ? kBubbleLeft : kBubbleRight);
+	bubble->setName("bubble");
+	const Size picture = bubble->getContentSize();
+	const float customerScale = getScaleX();
+	if (picture.width <= 0 || picture.height <= 0 || !(customerScale > 0)) {
+		return;
+	}
+	// In the customer's parent's space: the trail ends just above the head, a little off its
+	// middle towards the bubble, or higher, at p_lowest; the bubble is as wide as asked unless its
+	// top would pass p_highest.
+	const float headTop = getPositionY() + 0.97f * p_figureHeight * customerScale;
+	const float trailY = std::max(headTop, p_lowest);
+	const float height = std::max(0.0f, std::min(p_width * picture.height / picture.width, p_highest - trailY));
+	const float scale = height / picture.height / customerScale;
+	bubble->setScale(scale);
+	bubble->setAnchorPoint({left ? kTrailEnd.x : 1 - kTrailEnd.x, kTrailEnd.y});
+	bubble->setPosition((left ? -0.08f : 0.08f) * p_figureHeight, (trailY - getPositionY()) / customerScale);
+	bubble->setVisible(false);
+	RefPtr<Sprite> thought = Sprite::create();
+	thought->setName("thought");
+	thought->setPosition((left ? kCloudMiddle.x : 1 - kCloudMiddle.x) * picture.width, kCloudMiddle.y * picture.height);
+	thought_ = thought.get();
+	bubble->addChild(thought);
+	bubble_ = bubble.get();
+	addChild(bubble);
+	Sprite *shown = bubble_;
+	stopThinking_ = Sequence::create({Delay::create(kThinkingSeconds), CallBack::create([shown] { shown->setVisible(false); })});
+}
+
+const char *Customer::thoughtPicture(BuyReason p_reason) {
+	switch (p_reason) {
+		case BuyReason::None: return nullptr;
+		case BuyReason::Happy: return "BubbleHappy.png";
+		case BuyReason::TooPricey: return "BubbleTooPricey.png";
+		case BuyReason::TooSour: return "BubbleTooSour.png";
+		case BuyReason::TooSweet: return "BubbleTooSweet.png";
+		case BuyReason::NeedsIce: return "BubbleNeedsIce.png";
+		case BuyReason::NoLemonade: return "BubbleNoLemonade.png";
+		case BuyReason::NoCups: return "BubbleNoCups.png";
+	}
+	return nullptr;
+}
+
+void Customer::preloadThoughts() {
+	TextureCache &cache = TextureCache::getInstance();
+	cache.addImage(kBubbleLeft);
+	cache.addImage(kBubbleRight);
+	for (BuyReason reason : {BuyReason::Happy, BuyReason::TooPricey, BuyReason::TooSour, BuyReason::TooSweet,
+				 BuyReason::NeedsIce, BuyReason::NoLemonade, BuyReason::NoCups}) {
+		cache.addImage(thoughtPicture(reason));
+	}
+}
+
+void Customer::think(BuyReason p_reason) {
+	const char *picture = thoughtPicture(p_reason);
+	if (!bubble_ || !stopThinking_ || !picture) {
+		return;
+	}
+	thought_->setTexture(picture);
+	bubble_->setVisible(true);
+	runAction(std::exchange(stopThinking_, nullptr));
 }
 
 void Customer::describe(StateWriter &p_writer) const {

@@ -1,12 +1,17 @@
 // GameScene: customers walking up, deciding and buying; the jar and the ice that arrives.
+#include "crowd.h"
 #include "customer.h"
+#include "figure_height.h"
 #include "engine/action.h"
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
 #include "engine/random.h"
 #include "game_scene.h"
 #include "rules.h"
+#include "ui/bubble_setting.h"
 #include "ui/sound_setting.h"
+
+#include <algorithm>
 
 namespace zest {
 
@@ -14,9 +19,8 @@ using namespace engine;
 
 namespace {
 
-// Figure heights of the two picture sizes, in the figure's own units.
-constexpr double kLargeFigureHeight = 1450.94;
-constexpr double kFigureHeight = 718.75;
+// A thought bubble's width on screen, of the stage's.
+constexpr float kBubbleWidth = 0.15f;
 
 } // namespace
 
@@ -31,9 +35,21 @@ void GameScene::createCustomer() {
 	Sprite &outline = *hud.timeBarOutline;
 	Sprite &floor = *standArea.floor;
 	const double freeHeight = double(outline.getPositionY()) - outline.getH() * 0.5 - floor.getH();
-	customer->setScale(float(freeHeight * 0.99 / (isLargeScreen ? kLargeFigureHeight : kFigureHeight) * 0.7));
+	customer->setScale(float(freeHeight * 0.99 / figureHeight(isLargeScreen) * 0.7));
 	const bool fromRight = customerSide == 1;
-	customer->setPosition(float(fromRight ? W * 4 * 0.5 + W * 0.05 : (W + W) * 0.5 - W * 0.05), floor.getH() * 0.77f);
+	// Meant to start out of sight, 0.05 w past the stand area's right edge (2 w) or its left one
+	// (w): the 2 s walk of 0.575 w then stops the customer at 1.475 w or 1.525 w, either side of
+	// the stand at 1.5 w, not in front of it.
+	customer->setPosition(float(fromRight ? 2 * W + W * 0.05 : W - W * 0.05), floor.getH() * 0.77f);
+	customer->dress(crowd::nextLook());
+	if (thoughtBubblesShown()) {
+		// The bubble keeps above the jar, so that the level always shows, and below the time bar.
+		Sprite &jar = *standArea.lemonadeBarOutline;
+		const float jarTop = jar.getPositionY() + 0.5f * std::max(jar.getW(), jar.getH());
+		const float margin = 0.01f * h;
+		customer->addBubble(kBubbleWidth * w, float(figureHeight(isLargeScreen)), jarTop + margin,
+				float(outline.getPositionY() - outline.getH() * 0.5) - margin);
+	}
 	customerLayer->addChild(customer);
 	if (today.customers++ == 0) {
 		today.firstCustomerAt = dayTimer;
@@ -62,7 +78,13 @@ void GameScene::customerDetermineToBuyLemonade(Customer *p_customer) {
 	// Drawn whatever the jar and the cups hold.
 	const int draw = percentDraw(random::next());
 	++today.decisions;
-	if (!customerBuys(chance, draw, s.lemonadeCounter, s.numCups)) {
+	const bool buys = customerBuys(chance, draw, s.lemonadeCounter, s.numCups);
+	// Says why from the decision's own terms; draws nothing.
+	if (thoughtBubblesShown()) {
+		p_customer->think(buyReason(buys, s.price, s.currentRecipeLemon, s.currentRecipeIce, s.currentRecipeSugar,
+				s.lemonadeCounter, s.numCups));
+	}
+	if (!buys) {
 		p_customer->walkPast();
 		return;
 	}
@@ -82,6 +104,7 @@ void GameScene::customerBuyLemonade(Customer *p_customer) {
 	// Other customers may have emptied the jar or taken the last cup since this one decided.
 	if (sellCup(state)) {
 		++today.sales;
+		today.moneyTaken = saturatingAdd(today.moneyTaken, state.price);
 		standArea.lemonadeBar->setPercent(state.lemonadeCounter * 10);
 		if (KeyValueStore::getInstance().getInteger(kPlayAudioKey) == 1) {
 			AudioPlayer &audio = AudioPlayer::getInstance();

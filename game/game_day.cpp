@@ -7,6 +7,8 @@
 #include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
+#include "saved_game.h"
+#include "season_history.h"
 #include "ui/scene_switch.h"
 
 namespace zest {
@@ -73,7 +75,8 @@ void GameScene::dayEnded() {
 
 	dayOverPopUp->setVisible(true);
 	for (Node *node : {static_cast<Node *>(dayOverBackground), static_cast<Node *>(dayOverLabel),
-				 static_cast<Node *>(daysLeftLabel), static_cast<Node *>(continueButton)}) {
+				 static_cast<Node *>(daysLeftLabel), static_cast<Node *>(continueButton),
+				 static_cast<Node *>(dayReportCustomers), static_cast<Node *>(dayReportMoney)}) {
 		node->setOpacity(0);
 		node->runAction(FadeTo::create(0.75, 255));
 	}
@@ -82,11 +85,13 @@ void GameScene::dayEnded() {
 	buttonColors();
 
 	writeDayOverTexts();
+	writeDayReport();
 	state.temperature = pickTemp();
 	hud.temperatureLabel->setString(temperatureText(state.temperature));
 
 	changeTimeBetweenCustomers();
 	dayTimer = 0;
+	recordClosingDay(state.day, state.moneyCents, state.reputation);
 	state.day = saturatingAdd(state.day, 1);
 	landFlyingIce();
 	updateLabel();
@@ -118,8 +123,10 @@ void GameScene::writeDayOverTexts() {
 
 void GameScene::endSeason() {
 	KeyValueStore &store = KeyValueStore::getInstance();
-	store.setInteger("ExistingGame", 0);
-	store.setInteger("moneyCents", state.moneyCents);
+	store.setInteger(kExistingGameKey, 0);
+	// The result, as an integer now: the end of the season reads it from here.
+	store.setInteger(savedKey("moneyCents"), state.moneyCents);
+	recordClosingDay(state.day, state.moneyCents, state.reputation);
 	store.flush();
 	hidePopUps();
 	switchScene(Screen::kEndOfSeason, 3.0f);

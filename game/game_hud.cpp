@@ -71,13 +71,13 @@ void GameScene::buttonColors() {
 	}
 	struct Column {
 		int days;
-		const char *name;
+		const Purchase &purchase;
 		Label *daysLabel;
 	};
-	const Column columns[3] = {{state.daysOfAd1, "flyer", flyerDaysLabel}, {state.daysOfAd2, "internet", internetDaysLabel},
-			{state.daysOfAd3, "tv", tvDaysLabel}};
+	const Column columns[3] = {{state.daysOfAd1, purchaseFor("flyer"), flyerDaysLabel},
+			{state.daysOfAd2, purchaseFor("internet"), internetDaysLabel}, {state.daysOfAd3, purchaseFor("tv"), tvDaysLabel}};
 	for (const Column &column : columns) {
-		Button *button = purchaseButtons_[size_t(purchaseNamed(column.name) - kPurchases)];
+		Button *button = purchaseButtons_[size_t(&column.purchase - kPurchases)];
 		if (column.days < 1) {
 			column.daysLabel->setVisible(false);
 			button->setVisible(true);

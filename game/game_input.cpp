@@ -6,9 +6,9 @@
 #include "engine/scene_director.h"
 #include "game_scene.h"
 #include "rules.h"
+#include "ui/button_names.h"
+#include "ui/options_buttons.h"
 #include "ui/pop_in.h"
-#include "ui/scene_switch.h"
-#include "ui/sound_setting.h"
 
 #include <algorithm>
 
@@ -39,13 +39,13 @@ void GameScene::buttonCallback(Button *p_button, TouchPhase p_phase) {
 void GameScene::buttonBegan(Button &p_button) {
 	const std::string &name = p_button.getName();
 	// The mountain and the lemons act when the finger goes down.
-	if (name == "iceMine") {
+	if (name == buttons::kIceMine) {
 		mineIce(p_button);
 	}
-	if (p_button.getTag() == 1) {
+	if (p_button.getTag() == kLemonTag) {
 		pickLemon();
 	}
-	if (std::any_of(std::begin(kLemonNames), std::end(kLemonNames), [&](const char *p_lemon) { return name == p_lemon; })) {
+	if (std::any_of(buttons::kLemons.begin(), buttons::kLemons.end(), [&](const char *p_lemon) { return name == p_lemon; })) {
 		// The tree keeps the picked lemon, hidden, until it is watered.
 		p_button.setVisible(false);
 	}
@@ -53,19 +53,20 @@ void GameScene::buttonBegan(Button &p_button) {
 
 void GameScene::buttonEnded(Button &p_button) {
 	const std::string name = p_button.getName();
-	if (name == "no") {
+	if (name == buttons::kNo) {
 		quitPopUp->setVisible(false);
 		closeOptions();
 	}
-	if (name == "yes") {
+	if (name == buttons::kYes) {
 		SceneDirector::getInstance().end();
 	}
 	if (!isPaused && !isDayOver) {
 		if (!popUpExists()) {
-			if (name == "option") {
+			if (name == buttons::kOptions) {
 				openOptions();
 			}
-			const char *const areas[4] = {"stand", "ice", "lemon", "manage"};
+			// In the order of Area: stand 1, ice 2, lemon 3, manage 4.
+			const char *const areas[4] = {buttons::kStand, buttons::kIce, buttons::kLemon, buttons::kManage};
 			for (int area = 0; area < 4; ++area) {
 				if (name == areas[area]) {
 					switchArea(area + 1);
@@ -77,33 +78,27 @@ void GameScene::buttonEnded(Button &p_button) {
 					purchaseTree(tree->amount);
 				}
 			}
-			if (name == "ad") {
+			if (name == buttons::kAd) {
 				openIfHidden(*adPopUp);
 			}
-			if (name == "item") {
+			if (name == buttons::kItem) {
 				openIfHidden(*itemPopUp);
 			}
-			if (name == "fountain") {
+			if (name == buttons::kFountain) {
 				openIfHidden(*fountainPopUp);
 			}
 		}
 		buttonEndedInPlay(name);
 		buttonColors();
 	}
-	if (name == "home") {
-		// Nothing is saved: the day being played is lost, the last day's save stays.
-		switchScene(Screen::kMenu, 1.0f);
-	}
-	if (name == "volume") {
-		toggleSound(*volumeButton);
-	}
-	if (name == "exitOption") {
+	answerOptionsButton(name, *volumeButton, *bubbleToggle);
+	if (name == buttons::kExitOptions) {
 		closeOptions();
 	}
-	if (name == "continue") {
+	if (name == buttons::kContinue) {
 		dayOverPopUp->setVisible(false);
 		isDayOver = false;
-		today = DayStats();
+		today = DayStats::startingFrom(state);
 		AdService::getInstance().hideBanner(0);
 	}
 }
@@ -134,26 +129,25 @@ void GameScene::buttonEndedInPlay(const std::string &p_name) {
 			}
 		}
 	}
-	const char *const trees[3] = {"lemonTree1", "lemonTree2", "lemonTree3"};
 	for (int tree = 1; tree <= 3; ++tree) {
-		if (p_name == trees[tree - 1] && numberOfVisibleTreeChildren(tree) == 0 && !waterTreePopUp->isVisible()) {
+		if (p_name == buttons::kLemonTrees[size_t(tree - 1)] && numberOfVisibleTreeChildren(tree) == 0 && !waterTreePopUp->isVisible()) {
 			popInPanel(*waterTreePopUp);
 			selectedTree = tree;
 		}
 	}
-	if (p_name == "exitWaterTree") {
+	if (p_name == buttons::kExitWaterTree) {
 		waterTreePopUp->setVisible(false);
 	}
-	if (p_name == "exitItem") {
+	if (p_name == buttons::kExitItem) {
 		itemPopUp->setVisible(false);
 	}
-	if (p_name == "exitFountain") {
+	if (p_name == buttons::kExitFountain) {
 		fountainPopUp->setVisible(false);
 	}
-	if (p_name == "exitAd") {
+	if (p_name == buttons::kExitAd) {
 		adPopUp->setVisible(false);
 	}
-	if (p_name == "lemonadeMenu") {
+	if (p_name == buttons::kLemonadeMenu) {
 		openIfHidden(*lemonadeMenuPopUp);
 	}
 	if (std::optional<RecipeStep> step = recipeStepNamed(p_name)) {
@@ -161,7 +155,7 @@ void GameScene::buttonEndedInPlay(const std::string &p_name) {
 			updateLabel();
 		}
 	}
-	if (p_name == "exitLemonadeMenu") {
+	if (p_name == buttons::kExitLemonadeMenu) {
 		lemonadeMenuPopUp->setVisible(false);
 	}
 }

@@ -4,11 +4,15 @@
 #include "game_scene.h"
 #include "money_format.h"
 #include "ui/adopt.h"
+#include "ui/button_names.h"
+#include "ui/bubble_setting.h"
 #include "ui/pop_up_panel.h"
 #include "ui/sound_setting.h"
 #include "ui/style.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 namespace zest {
 
@@ -50,43 +54,57 @@ Button *GameScene::addCloseButton(Layer &p_panel, Sprite &p_background, const ch
 	return zest::addCloseButton(p_panel, p_background, w, p_name, listener());
 }
 
-Button *GameScene::addPriceButton(Layer &p_panel, Sprite &p_background, const char *p_title, const char *p_name,
-		float p_titleSize, float p_x, float p_y) {
-	RefPtr<Button> button = makeTitledButton("Button2.png", p_title, kFontOtf, p_titleSize);
+Button *GameScene::addPriceButton(Layer &p_panel, Sprite &p_background, const Purchase &p_purchase, float p_titleSize,
+		float p_x, float p_y) {
+	RefPtr<Button> button = makeTitledButton("Button2.png", formatMoney(p_purchase.cost), kFontOtf, p_titleSize);
 	button->setWAuto(0.225f * p_background.getW());
 	button->setPosition(p_x, p_y);
-	button->setName(p_name);
+	button->setName(std::string(p_purchase.name));
 	button->addTouchEventListener(listener());
 	return adopt(p_panel, button);
 }
 
 void GameScene::buildPanels() {
+	buildWaterTreePanel();
+	buildAdPanel();
+	buildItemPanel();
+	buildFountainPanel();
+	buildLemonadeMenuPanel();
+	popUps = {waterTreePopUp, adPopUp, itemPopUp, fountainPopUp, lemonadeMenuPopUp};
+}
+
+void GameScene::buildWaterTreePanel() {
 	const double W = w;
 	const double H = h;
-	const float titleSize = float(W / 14);
-
-	// Watering.
 	Sprite *background = addPanel(waterTreePopUp, "waterTreePopUp", kWaterTreeZ, float(0.85 * W), float(0.5 * H));
 	addCaption(*waterTreePopUp, "Water Tree", kFontOtf, float(W / 12), float(0.5 * W), float(0.35 * W), float(0.65 * H));
 	addCaption(*waterTreePopUp, "Water All Trees", kFontOtf, float(W / 16), float(0.5 * W), float(0.35 * W),
 			float(0.35 * H));
-	addPriceButton(*waterTreePopUp, *background, "$4.00", "singleTree", float(W / 16), float(0.75 * W), float(0.65 * H));
-	addPriceButton(*waterTreePopUp, *background, "$10.00", "allTrees", float(W / 16), float(0.75 * W), float(0.35 * H));
-	addCloseButton(*waterTreePopUp, *background, "exitWaterTree");
+	addPriceButton(*waterTreePopUp, *background, purchaseFor("singleTree"), float(W / 16), float(0.75 * W),
+			float(0.65 * H));
+	addPriceButton(*waterTreePopUp, *background, purchaseFor("allTrees"), float(W / 16), float(0.75 * W),
+			float(0.35 * H));
+	addCloseButton(*waterTreePopUp, *background, buttons::kExitWaterTree);
+}
 
-	// Advertising: each column shows its price until bought, then the days left.
-	background = addPanel(adPopUp, "adPopUp", kAdZ, float(0.93 * W), float(0.5 * H));
+void GameScene::buildAdPanel() {
+	// Each column shows its price until bought, then the days left.
+	const double W = w;
+	const double H = h;
+	Sprite *background = addPanel(adPopUp, "adPopUp", kAdZ, float(0.93 * W), float(0.5 * H));
 	struct AdColumn {
 		const char *caption, *picture;
 		double pictureWidth;
-		const char *price, *name, *daysName;
+		const Purchase &purchase;
+		const char *daysName;
 		int days;
 		Label **daysLabel;
 	};
 	const AdColumn columns[3] = {
-			{"Flyers", "BigFlyer.png", 0.18, "$15.00", "flyer", "flyerDaysLabel", state.daysOfAd1, &flyerDaysLabel},
-			{"Internet", "Internet.png", 0.25, "$30.00", "internet", "internetDaysLabel", state.daysOfAd2, &internetDaysLabel},
-			{"TV", "TV.png", 0.25, "$45.00", "tv", "tvDaysLabel", state.daysOfAd3, &tvDaysLabel}};
+			{"Flyers", "BigFlyer.png", 0.18, purchaseFor("flyer"), "flyerDaysLabel", state.daysOfAd1, &flyerDaysLabel},
+			{"Internet", "Internet.png", 0.25, purchaseFor("internet"), "internetDaysLabel", state.daysOfAd2,
+					&internetDaysLabel},
+			{"TV", "TV.png", 0.25, purchaseFor("tv"), "tvDaysLabel", state.daysOfAd3, &tvDaysLabel}};
 	const double columnX[3] = {0.2 * W, 0.5 * W, 0.8 * W};
 	for (int i = 0; i < 3; ++i) {
 		addCaption(*adPopUp, columns[i].caption, kFontOtf, float(W / 16), float(0.5 * W), float(columnX[i]),
@@ -97,7 +115,7 @@ void GameScene::buildPanels() {
 	}
 	for (int i = 0; i < 3; ++i) {
 		const AdColumn &column = columns[i];
-		Button *price = addPriceButton(*adPopUp, *background, column.price, column.name, titleSize, float(columnX[i]),
+		Button *price = addPriceButton(*adPopUp, *background, column.purchase, float(W / 14), float(columnX[i]),
 				float(0.25 * H));
 		textBuilder << column.days << " days left";
 		Label *days = addCaption(*adPopUp, textBuilder.take(), kFontOtf, float(W / 20), float(0.5 * W), price->getPositionX(),
@@ -110,35 +128,61 @@ void GameScene::buildPanels() {
 			price->setVisible(false);
 		}
 	}
-	addCloseButton(*adPopUp, *background, "exitAd");
+	addCloseButton(*adPopUp, *background, buttons::kExitAd);
+}
 
-	// Cups and sugar: three packs each, the price to the right of each quantity.
-	background = addPanel(itemPopUp, "itemPopUp", kItemZ, float(0.93 * W), float(0.5 * H));
+void GameScene::buildItemPanel() {
+	// Cups and sugar: three packs each, the price to the right of each pack's quantity.
+	const double W = w;
+	const double H = h;
+	const float titleSize = float(W / 14);
 	const float quantitySize = float(W / 24);
-	Label *cups = addCaption(*itemPopUp, "Cups", kFontOtf, titleSize, float(0.5 * W), float(0.2 * W), float(0.73 * H));
-	Label *sugar = addCaption(*itemPopUp, "Sugar", kFontOtf, titleSize, float(0.5 * W), float(0.62 * W), float(0.73 * H));
-	Label *cupsTen = addCaption(*itemPopUp, "Buy 10", kFontTtf, quantitySize, float(0.5 * W), cups->getPositionX(),
-			float(0.6 * H));
-	addCaption(*itemPopUp, "Buy 25", kFontOtf, quantitySize, float(0.5 * W), cups->getPositionX(), float(0.45 * H));
-	addCaption(*itemPopUp, "Buy 50", kFontOtf, quantitySize, float(0.5 * W), cups->getPositionX(), float(0.3 * H));
-	Label *sugarTen = addCaption(*itemPopUp, "Buy 10", kFontOtf, quantitySize, float(0.5 * W), sugar->getPositionX(),
-			float(0.6 * H));
-	addCaption(*itemPopUp, "Buy 25", kFontOtf, quantitySize, float(0.5 * W), sugar->getPositionX(), float(0.45 * H));
-	addCaption(*itemPopUp, "Buy 50", kFontOtf, quantitySize, float(0.5 * W), sugar->getPositionX(), float(0.3 * H));
-	auto packs = [&](Label &p_quantity, const char *p_low, const char *p_medium, const char *p_high) {
-		Button *low = addPriceButton(*itemPopUp, *background, "$0.50", p_low, titleSize, 0, float(0.6 * H));
-		low->setPosition(float(p_quantity.getPositionX() + double(p_quantity.getString().size()) * W / 24 * 0.4 +
-								 low->getW() * 0.5),
-				float(0.6 * H));
-		addPriceButton(*itemPopUp, *background, "$1.00", p_medium, titleSize, low->getPositionX(), float(0.45 * H));
-		addPriceButton(*itemPopUp, *background, "$1.75", p_high, titleSize, low->getPositionX(), float(0.3 * H));
+	Sprite *background = addPanel(itemPopUp, "itemPopUp", kItemZ, float(0.93 * W), float(0.5 * H));
+	struct Column {
+		const char *caption;
+		double x;
+		std::array<const Purchase *, 3> packs; // the smallest first
+		Label *firstQuantity = nullptr;
 	};
-	packs(*cupsTen, "buyCupLow", "buyCupMedium", "buyCupHigh");
-	packs(*sugarTen, "buySugarLow", "buySugarMedium", "buySugarHigh");
-	addCloseButton(*itemPopUp, *background, "exitItem");
+	Column columns[2] = {
+			{"Cups", 0.2 * W, {&purchaseFor("buyCupLow"), &purchaseFor("buyCupMedium"), &purchaseFor("buyCupHigh")}},
+			{"Sugar", 0.62 * W,
+					{&purchaseFor("buySugarLow"), &purchaseFor("buySugarMedium"), &purchaseFor("buySugarHigh")}}};
+	const double rowY[3] = {0.6 * H, 0.45 * H, 0.3 * H};
+	for (const Column &column : columns) {
+		addCaption(*itemPopUp, column.caption, kFontOtf, titleSize, float(0.5 * W), float(column.x), float(0.73 * H));
+	}
+	for (Column &column : columns) {
+		for (size_t row = 0; row < 3; ++row) {
+			textBuilder << "Buy " << column.packs[row]->amount;
+			// The cups' first quantity is drawn from the .ttf file and every other one from the .otf:
+			// meant, and it reads the same, since both files hold the one typeface.
+			const char *font = &column == &columns[0] && row == 0 ? kFontTtf : kFontOtf;
+			Label *quantity = addCaption(*itemPopUp, textBuilder.take(), font, quantitySize, float(0.5 * W), float(column.x),
+					float(rowY[row]));
+			if (row == 0) {
+				column.firstQuantity = quantity;
+			}
+		}
+	}
+	for (const Column &column : columns) {
+		// The prices stand in one column, right of the first quantity by its length in characters.
+		const Label &quantity = *column.firstQuantity;
+		Button *low = addPriceButton(*itemPopUp, *background, *column.packs[0], titleSize, 0, float(rowY[0]));
+		low->setPosition(float(quantity.getPositionX() + double(quantity.getString().size()) * W / 24 * 0.4 +
+								 low->getW() * 0.5),
+				float(rowY[0]));
+		for (size_t row = 1; row < 3; ++row) {
+			addPriceButton(*itemPopUp, *background, *column.packs[row], titleSize, low->getPositionX(), float(rowY[row]));
+		}
+	}
+	addCloseButton(*itemPopUp, *background, buttons::kExitItem);
+}
 
-	// Donations.
-	background = addPanel(fountainPopUp, "fountainPopUp", kFountainZ, float(0.93 * W), float(0.5 * H));
+void GameScene::buildFountainPanel() {
+	const double W = w;
+	const double H = h;
+	Sprite *background = addPanel(fountainPopUp, "fountainPopUp", kFountainZ, float(0.93 * W), float(0.5 * H));
 	Label *description = addCaption(*fountainPopUp, "Donate to charity to gain reputation among the public.", kFontOtf,
 			float(W / 18), float(0.85 * W), float(0.5 * W), float(0.55 * H));
 	description->setAlignment(TextAlignment::Center);
@@ -146,20 +190,29 @@ void GameScene::buildPanels() {
 	const float descriptionBottom = description->getPositionY() - description->getContentSize().height * 0.5f;
 	addCaption(*fountainPopUp, "Donations", kFontOtf, float(W / 12), float(0.5 * W), float(0.5 * W),
 			(topEdge(*background) + descriptionTop) * 0.5f);
-	Button *low = addPriceButton(*fountainPopUp, *background, "$0.50", "buyDonationLow", titleSize, float(0.2 * W), 0);
+	const Purchase *const donations[3] = {&purchaseFor("buyDonationLow"), &purchaseFor("buyDonationMedium"),
+			&purchaseFor("buyDonationHigh")};
+	const double columnX[3] = {0.2 * W, 0.5 * W, 0.8 * W};
+	const float titleSize = float(W / 14);
+	Button *low = addPriceButton(*fountainPopUp, *background, *donations[0], titleSize, float(columnX[0]), 0);
 	low->setPosition(low->getPositionX(), bottomEdge(*background) + low->getH() * 1.2f);
-	addPriceButton(*fountainPopUp, *background, "$2.50", "buyDonationMedium", titleSize, float(0.5 * W),
-			low->getPositionY());
-	addPriceButton(*fountainPopUp, *background, "$5.00", "buyDonationHigh", titleSize, float(0.8 * W),
-			low->getPositionY());
+	for (size_t i = 1; i < 3; ++i) {
+		addPriceButton(*fountainPopUp, *background, *donations[i], titleSize, float(columnX[i]), low->getPositionY());
+	}
 	const float gainY = (low->getPositionY() + descriptionBottom) * 0.5f;
-	addCaption(*fountainPopUp, "+1 Reputation", kFontOtf, quantitySize, float(0.5 * W), float(0.2 * W), gainY);
-	addCaption(*fountainPopUp, "+10 Reputation", kFontOtf, quantitySize, float(0.5 * W), float(0.5 * W), gainY);
-	addCaption(*fountainPopUp, "+25 Reputation", kFontOtf, quantitySize, float(0.5 * W), float(0.8 * W), gainY);
-	addCloseButton(*fountainPopUp, *background, "exitFountain");
+	for (size_t i = 0; i < 3; ++i) {
+		textBuilder << "+" << donations[i]->amount << " Reputation";
+		addCaption(*fountainPopUp, textBuilder.take(), kFontOtf, float(W / 24), float(0.5 * W), float(columnX[i]), gainY);
+	}
+	addCloseButton(*fountainPopUp, *background, buttons::kExitFountain);
+}
 
-	// Recipe and price. The plus and minus buttons keep these places when the texts grow.
-	background = addPanel(lemonadeMenuPopUp, "lemonadeMenuPopUp", kLemonadeMenuZ, float(0.93 * W), float(0.5 * H));
+void GameScene::buildLemonadeMenuPanel() {
+	// The plus and minus buttons keep their places when the texts grow.
+	const double W = w;
+	const double H = h;
+	const float quantitySize = float(W / 24);
+	Sprite *background = addPanel(lemonadeMenuPopUp, "lemonadeMenuPopUp", kLemonadeMenuZ, float(0.93 * W), float(0.5 * H));
 	Label *title = addCaption(*lemonadeMenuPopUp, "Recipe", kFontTtf, float(W / 12), float(0.5 * W), float(0.5 * W), 0);
 	title->setPosition(title->getPositionX(), topEdge(*background) - title->getLineHeight() * 0.75f);
 	auto recipeRow = [&](const char *p_name, int p_value, Label &p_above) {
@@ -175,26 +228,26 @@ void GameScene::buildPanels() {
 	recipeSugarLabel->setName("recipeSugarLabel");
 	recipeIceLabel = recipeRow("Ice: ", state.recipeIce, *recipeSugarLabel);
 	recipeIceLabel->setName("recipeIceLabel");
-	auto stepButton = [&](const char *p_picture, const char *p_name, float p_fitWidth, float p_x, float p_y) {
+	auto stepButton = [&](const char *p_picture, RecipeStep p_step, float p_fitWidth, float p_x, float p_y) {
 		RefPtr<Button> button = makeImageButton(p_picture);
 		button->setWAuto(p_fitWidth);
 		button->setPosition(p_x, p_y);
-		button->setName(p_name);
+		button->setName(recipeStepName(p_step));
 		button->addTouchEventListener(listener());
 		return adopt(*lemonadeMenuPopUp, button);
 	};
 	const float stepWidth = 0.07f * background->getW();
-	Button *minusLemons = stepButton("Minus.png", "minusLemons", stepWidth, 0, recipeLemonLabel->getPositionY());
+	Button *minusLemons = stepButton("Minus.png", RecipeStep::MinusLemons, stepWidth, 0, recipeLemonLabel->getPositionY());
 	minusLemons->setPosition(float(recipeLemonLabel->getPositionX() +
 										 double(recipeLemonLabel->getString().size()) * W / 24 * 0.4 + 0.1 * W),
 			recipeLemonLabel->getPositionY());
 	const float minusX = minusLemons->getPositionX();
 	const float plusX = float(minusX + minusLemons->getW() * 0.5 + 0.1 * W);
-	stepButton("Plus.png", "plusLemons", stepWidth, plusX, recipeLemonLabel->getPositionY());
-	stepButton("Minus.png", "minusSugar", stepWidth, minusX, recipeSugarLabel->getPositionY());
-	stepButton("Plus.png", "plusSugar", stepWidth, plusX, recipeSugarLabel->getPositionY());
-	stepButton("Minus.png", "minusIce", stepWidth, minusX, recipeIceLabel->getPositionY());
-	stepButton("Plus.png", "plusIce", stepWidth, plusX, recipeIceLabel->getPositionY());
+	stepButton("Plus.png", RecipeStep::PlusLemons, stepWidth, plusX, recipeLemonLabel->getPositionY());
+	stepButton("Minus.png", RecipeStep::MinusSugar, stepWidth, minusX, recipeSugarLabel->getPositionY());
+	stepButton("Plus.png", RecipeStep::PlusSugar, stepWidth, plusX, recipeSugarLabel->getPositionY());
+	stepButton("Minus.png", RecipeStep::MinusIce, stepWidth, minusX, recipeIceLabel->getPositionY());
+	stepButton("Plus.png", RecipeStep::PlusIce, stepWidth, plusX, recipeIceLabel->getPositionY());
 	priceLabel = addCaption(*lemonadeMenuPopUp, formatMoney(state.price), kFontTtf, quantitySize, float(0.5 * W),
 			float(0.5 * W), 0);
 	priceLabel->setName("priceLabel");
@@ -202,8 +255,8 @@ void GameScene::buildPanels() {
 	priceLabel->setPosition(priceLabel->getPositionX(), bottomEdge(*background) + priceLabel->getLineHeight());
 	Label *priceCaption = addCaption(*lemonadeMenuPopUp, "Price", kFontTtf, quantitySize, float(0.5 * W), float(0.5 * W), 0);
 	const float costWidth = 0.08f * background->getW();
-	Button *minusCost = stepButton("Minus.png", "minusCost", costWidth, float(0.3 * W), 0);
-	Button *plusCost = stepButton("Plus.png", "plusCost", costWidth, float(0.7 * W), 0);
+	Button *minusCost = stepButton("Minus.png", RecipeStep::MinusCost, costWidth, float(0.3 * W), 0);
+	Button *plusCost = stepButton("Plus.png", RecipeStep::PlusCost, costWidth, float(0.7 * W), 0);
 	// The price row rises until its buttons clear the picture's frame.
 	const float rowY = std::max(priceLabel->getPositionY(),
 			popUpInnerBottom(*background) + 0.5f * std::max(minusCost->getH(), plusCost->getH()));
@@ -211,9 +264,7 @@ void GameScene::buildPanels() {
 	minusCost->setPosition(minusCost->getPositionX(), rowY);
 	plusCost->setPosition(plusCost->getPositionX(), rowY);
 	priceCaption->setPosition(priceCaption->getPositionX(), (rowY + recipeIceLabel->getPositionY()) * 0.5f);
-	addCloseButton(*lemonadeMenuPopUp, *background, "exitLemonadeMenu");
-
-	popUps = {waterTreePopUp, adPopUp, itemPopUp, fountainPopUp, lemonadeMenuPopUp};
+	addCloseButton(*lemonadeMenuPopUp, *background, buttons::kExitLemonadeMenu);
 }
 
 void GameScene::buildOptionsPanel() {
@@ -228,17 +279,19 @@ void GameScene::buildOptionsPanel() {
 	RefPtr<Button> home = makeImageButton("Home.png");
 	home->setWAuto(float(0.25 * W));
 	home->setPosition(float(0.25 * W), dayLabel->getPositionY() - home->getH() * 0.8f);
-	home->setName("home");
+	home->setName(buttons::kHome);
 	home->addTouchEventListener(listener());
 	adopt(*optionsPopUp, home);
 
 	RefPtr<Button> volume = makeImageButton(applySoundSetting(MusicVolume::Always));
 	volume->setWAuto(float(0.25 * W));
 	volume->setPosition(float(0.75 * W), home->getPositionY());
-	volume->setName("volume");
+	volume->setName(buttons::kVolume);
 	volume->addTouchEventListener(listener());
 	volumeButton = adopt(*optionsPopUp, volume);
-	addCloseButton(*optionsPopUp, *background, "exitOption");
+	// In the free middle, between home and the sound.
+	bubbleToggle = addBubbleToggle(*optionsPopUp, float(0.2 * W), float(0.5 * W), home->getPositionY(), listener());
+	addCloseButton(*optionsPopUp, *background, buttons::kExitOptions);
 	popUps.push_back(optionsPopUp);
 }
 
@@ -260,9 +313,53 @@ void GameScene::buildDayOverPanel() {
 	proceed->getTitleLabel()->enableOutline({255, 255, 255, 255}, 4);
 	proceed->setWAuto(float(0.225 * W));
 	proceed->setPosition(float(0.5 * W), bottomEdge(*dayOverBackground) + proceed->getH() * 0.75f);
-	proceed->setName("continue");
+	proceed->setName(buttons::kContinue);
 	proceed->addTouchEventListener(listener());
 	continueButton = adopt(*dayOverPopUp, proceed);
+
+	// The day's report, in two columns either side of "continue", from under "Days Left" down
+	// to the picture's frame.
+	const float innerLeft = dayOverBackground->getPositionX() - 0.5f * dayOverBackground->getW() +
+			popUpFrameWidth(*dayOverBackground);
+	const float gap = float(0.012 * W);
+	const float buttonLeft = continueButton->getPositionX() - 0.5f * continueButton->getW();
+	const float top = daysLeftLabel->getPositionY() - 0.5f * daysLeftLabel->getLineHeight();
+	const float bottom = popUpInnerBottom(*dayOverBackground);
+	reportBox_ = {std::max(0.0f, buttonLeft - innerLeft - 2 * gap), std::max(0.0f, top - bottom - gap)};
+	const float columnX = 0.5f * (innerLeft + buttonLeft);
+	auto column = [&](const char *p_name, float p_x) {
+		Label *label = addCaption(*dayOverPopUp, "", kFontTtf, float(W / 32), 0, p_x, 0.5f * (top + bottom));
+		label->setName(p_name);
+		label->setAlignment(TextAlignment::Center);
+		return label;
+	};
+	dayReportCustomers = column("dayReportCustomers", columnX);
+	dayReportMoney = column("dayReportMoney", float(W) - columnX);
+	writeDayReport();
+}
+
+void GameScene::writeDayReport() {
+	textBuilder << "Visitors " << today.customers << "\nBought " << today.buyers << "\nCups sold " << today.sales;
+	dayReportCustomers->setString(textBuilder.take());
+	const int gained = today.reputationGained(state);
+	textBuilder << "Taken " << formatMoney(today.moneyTaken) << "\nSpent "
+				<< formatMoney(int(std::clamp<long long>(today.moneySpent(state), INT_MIN, INT_MAX))) << "\nReputation "
+				<< (gained < 0 ? "" : "+") << gained;
+	dayReportMoney->setString(textBuilder.take());
+	// Both columns in one size, the largest at which each fits its box (a season's money can
+	// make a long line).
+	const float base = float(w / 32);
+	float size = base;
+	for (Label *report : {dayReportCustomers, dayReportMoney}) {
+		report->setFont(kFontTtf, base);
+		const Size shown = report->getContentSize();
+		if (shown.width > 0 && shown.height > 0) {
+			size = std::min({size, base * reportBox_.width / shown.width, base * reportBox_.height / shown.height});
+		}
+	}
+	for (Label *report : {dayReportCustomers, dayReportMoney}) {
+		report->setFont(kFontTtf, size);
+	}
 }
 
 } // namespace zest

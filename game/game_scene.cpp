@@ -2,11 +2,16 @@
 // what automation dumps show of it.
 #include "game_scene.h"
 
+#include "customer.h"
+
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/scene_director.h"
 #include "engine/state_writer.h"
 #include "money_format.h"
+#include "price_tag.h"
+#include "saved_game.h"
+#include "ui/bubble_setting.h"
 #include "ui/quit_pop_up.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
@@ -38,12 +43,6 @@ RefPtr<GameScene> GameScene::create() {
 	return game->build() ? game : nullptr;
 }
 
-GameScene::GameScene() {
-	const Size visible = SceneDirector::getInstance().getVisibleSize();
-	w = visible.width;
-	h = visible.height;
-}
-
 Button::Listener GameScene::listener() {
 	return [this](Button *p_button, TouchPhase p_phase) { buttonCallback(p_button, p_phase); };
 }
@@ -54,6 +53,8 @@ bool GameScene::build() {
 	}
 	setName("game");
 	loadVariables(newGame);
+	today = DayStats::startingFrom(state);
+	Customer::preloadThoughts();
 	buildHud();
 	buildStandLayer();
 	currentArea = kIceArea;
@@ -61,12 +62,7 @@ bool GameScene::build() {
 	buildLemonLayer();
 	buildManageLayer();
 
-	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
-	// Each later child is drawn above the earlier ones.
-	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
-		addChild(layer, 0);
-	}
-	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
+	areaLayers = stackAreas(*this, standLayer, iceLayer, lemonLayer, manageLayer, hudLayer, w, h);
 
 	quitPopUp = addQuitPopUp(*this, w, h, listener());
 	buildPanels();
@@ -135,7 +131,8 @@ void GameScene::buildIceLayer() {
 	iceLayer = GradientLayer::create(kSkyTop, kSkyBottom, kSkyDirection);
 	iceLayer->setName("iceLayer");
 	AreaOptions options{true, listener(), w / 14};
-	iceArea = buildIceArea(*iceLayer, w, h, hud, state.numberOfIceHitsLeft, options);
+	iceArea = buildIceArea(*iceLayer, w, h, hud, state.numberOfIceHitsLeft, priceTag(purchaseFor("buyHighIce")),
+			priceTag(purchaseFor("buyLowIce")), options);
 }
 
 void GameScene::buildLemonLayer() {
@@ -145,10 +142,8 @@ void GameScene::buildLemonLayer() {
 	const AreaOptions options{true, listener(), 0};
 	const bool bought[3] = {state.isTree1Purchased, state.isTree2Purchased, state.isTree3Purchased};
 	for (int k = 0; k < 3; ++k) {
-		const std::string number = std::to_string(k + 1);
 		buyTreeButtons[size_t(k)] = addTreePriceButton(*lemonLayer, w, h, kTreeColumns[k].column, 0.3f * w, "",
-				("buyLemonTree" + number).c_str(), options);
-		// The lemons get the call-back only once their saved visibility is restored, below.
+				priceTag(*treePurchase(k + 1)), options);
 		LemonTree tree = addLemonTree(*lemonLayer, w, h, hud, kTreeColumns[k].column, kTreeColumns[k].ground,
 				bought[k], k + 1, "Tree1.png", options);
 		lemonTrees[size_t(k)] = tree.tree;
@@ -161,13 +156,6 @@ void GameScene::buildLemonLayer() {
 		// Bit b is lemon (b mod 5) + 1 of tree (b div 5) + 1, the order of lemonButtons.
 		for (size_t bit = 0; bit < lemonButtons.size() && bit < savedLemons.size(); ++bit) {
 			lemonButtons[bit]->setVisible(savedLemons[bit]);
-		}
-	}
-	for (Button *tree : lemonTrees) {
-		for (const RefPtr<Node> &child : tree->getChildren()) {
-			if (auto *lemon = dynamic_cast<Button *>(child.get())) {
-				lemon->addTouchEventListener(listener());
-			}
 		}
 	}
 }
@@ -189,30 +177,7 @@ void GameScene::switchArea(int p_target) {
 }
 
 void GameScene::describe(StateWriter &p_writer) const {
-	const GameState &s = state;
-	p_writer.state("moneyCents", s.moneyCents);
-	p_writer.state("numLemons", s.numLemons);
-	p_writer.state("numIce", s.numIce);
-	p_writer.state("numSugar", s.numSugar);
-	p_writer.state("numCups", s.numCups);
-	p_writer.state("temperature", s.temperature);
-	p_writer.state("recipeLemon", s.recipeLemon);
-	p_writer.state("recipeSugar", s.recipeSugar);
-	p_writer.state("recipeIce", s.recipeIce);
-	p_writer.state("currentRecipeLemon", s.currentRecipeLemon);
-	p_writer.state("currentRecipeIce", s.currentRecipeIce);
-	p_writer.state("currentRecipeSugar", s.currentRecipeSugar);
-	p_writer.state("price", s.price);
-	p_writer.state("day", s.day);
-	p_writer.state("isTree1Purchased", s.isTree1Purchased);
-	p_writer.state("isTree2Purchased", s.isTree2Purchased);
-	p_writer.state("isTree3Purchased", s.isTree3Purchased);
-	p_writer.state("numberOfIceHitsLeft", s.numberOfIceHitsLeft);
-	p_writer.state("daysOfAd1", s.daysOfAd1);
-	p_writer.state("daysOfAd2", s.daysOfAd2);
-	p_writer.state("daysOfAd3", s.daysOfAd3);
-	p_writer.state("reputation", s.reputation);
-	p_writer.state("lemonadeCounter", s.lemonadeCounter);
+	describeSavedGame(p_writer, state);
 	p_writer.state("dayTimer", dayTimer);
 	p_writer.state("customerTimer", customerTimer);
 	p_writer.state("timeBetweenCustomers", timeBetweenCustomers);
@@ -237,6 +202,10 @@ void GameScene::describe(StateWriter &p_writer) const {
 	p_writer.state("salesToday", today.sales);
 	p_writer.state("reputationRisesToday", today.reputationRises);
 	p_writer.state("jarsMadeToday", today.jarsMade);
+	p_writer.state("moneyTakenToday", today.moneyTaken);
+	p_writer.state("moneySpentToday", double(today.moneySpent(state)));
+	p_writer.state("reputationGainedToday", today.reputationGained(state));
+	p_writer.state("thoughtBubbles", thoughtBubblesShown());
 }
 
 } // namespace zest

@@ -21,8 +21,10 @@
 #include "engine/layer.h"
 #include "engine/progress_bar.h"
 #include "engine/scene.h"
+#include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "game_state.h"
+#include "rules.h"
 #include "ui/hud.h"
 #include "ui/play_areas.h"
 #include "ui/text_builder.h"
@@ -42,11 +44,6 @@ extern bool newGame;
 class GameScene : public engine::GradientLayer {
 public:
 	static constexpr int kLayerTag = 1;
-	// The 15 lemons' names, which are also their keys in the save: tree 1's five, then tree 2's, then
-	// tree 3's.
-	static constexpr const char *kLemonNames[15] = {"lemon1T1", "lemon2T1", "lemon3T1", "lemon4T1", "lemon5T1",
-			"lemon1T2", "lemon2T2", "lemon3T2", "lemon4T2", "lemon5T2", "lemon1T3", "lemon2T3", "lemon3T3", "lemon4T3",
-			"lemon5T3"};
 	enum Area : int { kStandArea = 1, kIceArea = 2, kLemonArea = 3, kManageArea = 4 };
 
 	// A new scene holding a new game screen: a new season (true) or the saved one (false).
@@ -119,7 +116,8 @@ public:
 	float iceMountainSadTime = 0;   // seconds
 	std::vector<bool> savedLemons;  // lemon flags of a continued game, in key order
 	int currentArea = kIceArea;
-	// What the current day's customers did, for automation dumps; cleared when a day starts.
+	// What the current day's customers did, for the day's report and automation dumps; started
+	// afresh when a day starts.
 	struct DayStats {
 		int customers = 0;
 		float firstCustomerAt = -1; // dayTimer when the first customer came
@@ -128,6 +126,20 @@ public:
 		int sales = 0;          // buyers who found lemonade and a cup at their sale
 		int reputationRises = 0;
 		int jarsMade = 0;
+		int moneyTaken = 0;     // cents the sales brought
+		int moneyAtStart = 0;   // cents
+		float reputationAtStart = 0;
+		static DayStats startingFrom(const GameState &p_state) {
+			DayStats stats;
+			stats.moneyAtStart = p_state.moneyCents;
+			stats.reputationAtStart = p_state.reputation;
+			return stats;
+		}
+		// Every change of money is a sale or a purchase, so what the day spent is what is missing.
+		long long moneySpent(const GameState &p_state) const {
+			return (long long)moneyAtStart + moneyTaken - p_state.moneyCents;
+		}
+		int reputationGained(const GameState &p_state) const { return int(p_state.reputation - reputationAtStart); }
 	};
 	DayStats today;
 	int selectedTree = 0;           // the tree whose watering panel was opened last
@@ -167,13 +179,18 @@ public:
 	engine::Label *priceLabel = nullptr;
 	engine::Label *dayLabel = nullptr;
 	engine::Button *volumeButton = nullptr;
+	engine::Button *bubbleToggle = nullptr;
 	engine::Sprite *dayOverBackground = nullptr;
 	engine::Label *dayOverLabel = nullptr;
 	engine::Label *daysLeftLabel = nullptr;
 	engine::Button *continueButton = nullptr;
+	// The day's report on the day-over panel: visitors, buyers and cups; money taken and spent
+	// and reputation gained.
+	engine::Label *dayReportCustomers = nullptr;
+	engine::Label *dayReportMoney = nullptr;
 
 private:
-	GameScene();
+	GameScene() = default;
 	bool build();
 	// Build steps, in the order the build runs them.
 	void buildHud();
@@ -181,14 +198,21 @@ private:
 	void buildIceLayer();
 	void buildLemonLayer();
 	void buildManageLayer();
+	// The five panels of popUps' first places, one builder each, in that order.
 	void buildPanels();
+	void buildWaterTreePanel();
+	void buildAdPanel();
+	void buildItemPanel();
+	void buildFountainPanel();
+	void buildLemonadeMenuPanel();
 	void buildOptionsPanel();
 	void buildDayOverPanel();
 	// Adds a hidden panel layer named p_name at p_z and its background picture, p_width wide at (0.5w, p_y).
 	engine::Sprite *addPanel(engine::Layer *&r_panel, const char *p_name, int p_z, float p_width, float p_y);
 	engine::Button *addCloseButton(engine::Layer &p_panel, engine::Sprite &p_background, const char *p_name);
-	engine::Button *addPriceButton(engine::Layer &p_panel, engine::Sprite &p_background, const char *p_title,
-			const char *p_name, float p_titleSize, float p_x, float p_y);
+	// p_purchase's button, titled with its cost, 0.225 of p_background wide at (p_x, p_y).
+	engine::Button *addPriceButton(engine::Layer &p_panel, engine::Sprite &p_background, const Purchase &p_purchase,
+			float p_titleSize, float p_x, float p_y);
 
 	void pauseCustomers();
 	void resumeCustomers();
@@ -197,6 +221,8 @@ private:
 	void landFlyingIce();
 	// "Day N Over" and "M Days Left" for the day in state.
 	void writeDayOverTexts();
+	// The day's report from today's figures.
+	void writeDayReport();
 	void mineIce(engine::Button &p_mountain);
 	void pickLemon();
 	void buttonBegan(engine::Button &p_button);
@@ -204,9 +230,11 @@ private:
 	void buttonEndedInPlay(const std::string &p_name);
 	engine::Button::Listener listener();
 
-	float w = 0;
-	float h = 0;
+	// The stage the screen is laid out in, as it is when the screen is made.
+	float w = engine::SceneDirector::getInstance().getVisibleSize().width;
+	float h = engine::SceneDirector::getInstance().getVisibleSize().height;
 	TextBuilder textBuilder;
+	engine::Size reportBox_; // room for each column of the day's report
 	std::vector<engine::Button *> purchaseButtons_; // parallel to kPurchases
 };
 

@@ -31,6 +31,8 @@ struct GameState {
 	int daysOfAd3 = 0; // TV
 	float reputation = 0;
 	float lemonadeCounter = 0;
+
+	bool operator==(const GameState &) const = default;
 };
 
 inline constexpr int kSeasonDays = 30;

@@ -15,8 +15,7 @@ void GameScene::purchaseTree(int p_tree) {
 	Button &tree = *lemonTrees[size_t(p_tree - 1)];
 	// It drops from above the screen onto the ground (a loaded tree 1 stands a little higher).
 	tree.runAction(MoveTo::create(1.0, {tree.getPositionX(), 0.01f * h + lemonTrees[0]->getH() * 0.5f}));
-	const char *const buttons[3] = {"buyLemonTree1", "buyLemonTree2", "buyLemonTree3"};
-	applyPurchase(state, *purchaseNamed(buttons[p_tree - 1]));
+	applyPurchase(state, *treePurchase(p_tree));
 	updateLabel();
 }
 

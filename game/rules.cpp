@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace zest {
 
@@ -32,21 +33,46 @@ int temperatureDraw(uint32_t p_random) {
 	return int(p_random % uint32_t(kTemperatureLimits.high - kTemperatureLimits.low + 1)) + kTemperatureLimits.low;
 }
 
+float iceTerm(int p_jarIce) { return p_jarIce <= 4 ? -5.0f : p_jarIce <= 15 ? 2.0f : 0.0f; }
+float lemonTerm(int p_jarLemon) { return p_jarLemon <= 4 ? -float(7 - (long long)p_jarLemon) : 0.0f; }
+float sugarTerm(int p_jarSugar) { return p_jarSugar <= 5 ? -float(9 - (long long)p_jarSugar) : 0.0f; }
+double priceTerm(int p_price) { return double(p_price) / 5 * 3.2 / 1000 * 100; }
+
 float purchaseChance(int p_price, float p_reputation, int p_jarLemon, int p_jarIce, int p_jarSugar) {
-	// 34.9 %, less 0.064 % a cent of price, plus 0.1 % a reputation point.
+	// 34.9 %, less 0.064 % a cent of price, plus 0.1 % a reputation point; the terms are added one
+	// by one in float, which is how the season's figures were made.
 	float chance = float((349 - double(p_price) / 5 * 3.2 + double(p_reputation)) / 1000 * 100);
-	if (p_jarIce <= 4) {
-		chance -= 5;
-	} else if (p_jarIce <= 15) {
-		chance += 2;
-	}
-	if (p_jarLemon <= 4) {
-		chance -= float(7 - (long long)p_jarLemon);
-	}
-	if (p_jarSugar <= 5) {
-		chance -= float(9 - (long long)p_jarSugar);
-	}
+	chance += iceTerm(p_jarIce);
+	chance += lemonTerm(p_jarLemon);
+	chance += sugarTerm(p_jarSugar);
 	return chance;
+}
+
+BuyReason buyReason(bool p_bought, int p_price, int p_jarLemon, int p_jarIce, int p_jarSugar, float p_lemonadeCounter,
+		int p_numCups) {
+	if (p_bought) {
+		return BuyReason::Happy;
+	}
+	if (!(p_lemonadeCounter > 0)) {
+		return BuyReason::NoLemonade;
+	}
+	if (p_numCups < 1) {
+		return BuyReason::NoCups;
+	}
+	// What each term took from the chance; the first of the largest wins.
+	const std::pair<double, BuyReason> against[] = {{-double(sugarTerm(p_jarSugar)), BuyReason::TooSour},
+			{-double(lemonTerm(p_jarLemon)), BuyReason::TooSweet},
+			{-double(std::min(iceTerm(p_jarIce), 0.0f)), BuyReason::NeedsIce},
+			{priceTerm(p_price), BuyReason::TooPricey}};
+	BuyReason reason = BuyReason::None;
+	double most = 0;
+	for (const auto &[taken, why] : against) {
+		if (taken > most) {
+			most = taken;
+			reason = why;
+		}
+	}
+	return reason;
 }
 
 bool customerBuys(float p_chance, int p_draw, float p_lemonadeCounter, int p_numCups) {
@@ -54,6 +80,9 @@ bool customerBuys(float p_chance, int p_draw, float p_lemonadeCounter, int p_num
 }
 
 float reputationRollChance(float p_purchaseChance, int p_jarLemon, int p_jarSugar) {
+	// The exact comparisons with 100 are meant: only a chance of exactly 100 stops short of the
+	// windows (99.9 and 100.1 take them). No draw of 0-100 can tell the difference, so the roll
+	// comes out the same either way; the figure returned keeps the rule as it is.
 	float chance = p_purchaseChance;
 	if (p_jarLemon == 7 && p_jarSugar == 9) {
 		chance = 1000;
@@ -135,14 +164,7 @@ void countDownAdvertising(GameState &r_state) {
 }
 
 std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName) {
-	struct Named {
-		std::string_view name;
-		RecipeStep step;
-	};
-	static constexpr Named kSteps[] = {{"plusLemons", RecipeStep::PlusLemons}, {"minusLemons", RecipeStep::MinusLemons},
-			{"plusSugar", RecipeStep::PlusSugar}, {"minusSugar", RecipeStep::MinusSugar}, {"plusIce", RecipeStep::PlusIce},
-			{"minusIce", RecipeStep::MinusIce}, {"plusCost", RecipeStep::PlusCost}, {"minusCost", RecipeStep::MinusCost}};
-	for (const Named &named : kSteps) {
+	for (const NamedRecipeStep &named : kRecipeSteps) {
 		if (named.name == p_buttonName) {
 			return named.step;
 		}
@@ -181,6 +203,19 @@ const Purchase *purchaseNamed(std::string_view p_buttonName) {
 	return nullptr;
 }
 
+// More than the cost less a cent: in whole cents the same as at least the cost, so the exact price
+// buys. Costs are the table's, so the cent taken off never overflows.
+const Purchase *treePurchase(int p_tree) {
+	for (const Purchase &purchase : kPurchases) {
+		if (purchase.goods == Goods::Tree && purchase.amount == p_tree) {
+			return &purchase;
+		}
+	}
+	return nullptr;
+}
+
+// Written as "more than the price less a cent", which in whole cents is "at least the price": meant,
+// and the same for every button.
 bool canAfford(int p_moneyCents, int p_cost) { return p_moneyCents > p_cost - 1; }
 
 bool purchaseAllowed(const GameState &p_state, const Purchase &p_purchase) {

@@ -30,14 +30,30 @@ inline constexpr Limits kTemperatureLimits{45, 104};
 int temperatureDraw(uint32_t p_random);
 
 // How willing a customer is, in per cent, to pay p_price cents for lemonade of the jar's recipe at
-// the stand's reputation.
+// the stand's reputation: 34.9, less the price term, plus 0.1 a reputation point, plus the
+// recipe's three terms below.
 float purchaseChance(int p_price, float p_reputation, int p_jarLemon, int p_jarIce, int p_jarSugar);
+// The terms of the jar's recipe, in per cent: -5 for 4 ice or less and +2 for 5 to 15; lemons of 4
+// or less take 7 - lemons (the drink is too sweet), sugar of 5 or less 9 - sugar (too sour).
+float iceTerm(int p_jarIce);
+float lemonTerm(int p_jarLemon);
+float sugarTerm(int p_jarSugar);
+// What the price takes from the chance, in per cent: 0.064 a cent.
+double priceTerm(int p_price);
 // Whether the customer buys with draw p_draw: only while the jar holds lemonade and a cup is left.
 bool customerBuys(float p_chance, int p_draw, float p_lemonadeCounter, int p_numCups);
 // The chance, in per cent, that a buyer adds a reputation point: the purchase chance raised by
 // 25 for each of lemons and sugar near the favourite 7 and 9 (and 1000 for exactly 7 and 9).
 float reputationRollChance(float p_purchaseChance, int p_jarLemon, int p_jarSugar);
 bool reputationRises(float p_rollChance, int p_draw, float p_reputation);
+
+// Why a customer bought or walked on, as the thought bubble over their head says it: a buyer is
+// happy; a customer who could not buy at all found the jar or the cups empty; any other walks on
+// for the term that took most from the chance (the recipe's before the price on a tie). None when
+// no term took anything: the draw alone said no.
+enum class BuyReason { None, Happy, TooPricey, TooSour, TooSweet, NeedsIce, NoLemonade, NoCups };
+BuyReason buyReason(bool p_bought, int p_price, int p_jarLemon, int p_jarIce, int p_jarSugar, float p_lemonadeCounter,
+		int p_numCups);
 
 // Customers a day brings with the advertising running, and the seconds between two of them.
 int customerCount(int p_daysOfAd1, int p_daysOfAd2, int p_daysOfAd3);
@@ -59,6 +75,24 @@ inline constexpr Limits kRecipeIceLimits{1, 30};
 inline constexpr Limits kPriceLimits{0, 10000};
 inline constexpr int kPriceStep = 5;
 enum class RecipeStep { PlusLemons, MinusLemons, PlusSugar, MinusSugar, PlusIce, MinusIce, PlusCost, MinusCost };
+// The recipe panel's buttons by name: the panel names its buttons from here, and a tap is answered
+// by the same table.
+struct NamedRecipeStep {
+	std::string_view name;
+	RecipeStep step;
+};
+inline constexpr NamedRecipeStep kRecipeSteps[] = {{"plusLemons", RecipeStep::PlusLemons},
+		{"minusLemons", RecipeStep::MinusLemons}, {"plusSugar", RecipeStep::PlusSugar},
+		{"minusSugar", RecipeStep::MinusSugar}, {"plusIce", RecipeStep::PlusIce}, {"minusIce", RecipeStep::MinusIce},
+		{"plusCost", RecipeStep::PlusCost}, {"minusCost", RecipeStep::MinusCost}};
+constexpr const char *recipeStepName(RecipeStep p_step) {
+	for (const NamedRecipeStep &named : kRecipeSteps) {
+		if (named.step == p_step) {
+			return named.name.data();
+		}
+	}
+	return "";
+}
 std::optional<RecipeStep> recipeStepNamed(std::string_view p_buttonName);
 // Applies the step if its limit allows; returns whether it did.
 bool applyRecipeStep(GameState &r_state, RecipeStep p_step);
@@ -95,6 +129,18 @@ inline constexpr Purchase kPurchases[] = {
 inline constexpr float kMaxReputation = 1000;
 
 const Purchase *purchaseNamed(std::string_view p_buttonName);
+// Tree p_tree's (1-3) purchase; null for any other number.
+const Purchase *treePurchase(int p_tree);
+// The purchase of the button named p_buttonName, found while compiling: a name the table does not
+// hold does not compile. The screens name and title their price buttons from what it returns.
+consteval const Purchase &purchaseFor(std::string_view p_buttonName) {
+	for (const Purchase &purchase : kPurchases) {
+		if (purchase.name == p_buttonName) {
+			return purchase;
+		}
+	}
+	throw "no purchase has this button name";
+}
 // Money covers the price: the one test that also colours the buttons.
 bool canAfford(int p_moneyCents, int p_cost);
 // Whether the purchase may go ahead now (money, and reputation below the top for donations).

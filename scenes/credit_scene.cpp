@@ -1,5 +1,6 @@
 #include "credit_scene.h"
 
+#include "ui/button_names.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
 #include "ui/utils.h"
@@ -38,7 +39,7 @@ bool CreditScene::build() {
 	titleLabel = title.get();
 	title->setName("titleLabel");
 
-	backButton = addTallTitledButton("Back", "home", float(W * 0.25), 0, title->getPositionY(), 0);
+	backButton = addTallTitledButton("Back", buttons::kHome, float(W * 0.25), 0, title->getPositionY(), 0);
 	backButton->setPosition(float(0.5 * backButton->getW() + W * 0.05), title->getPositionY());
 
 	// Each block starts 0.03 H below the one above, whatever its wrapped height.

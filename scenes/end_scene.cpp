@@ -3,10 +3,17 @@
 #include "engine/ad_service.h"
 #include "engine/key_value_store.h"
 #include "engine/state_writer.h"
+#include "game/money_format.h"
+#include "game/saved_game.h"
+#include "game/season_history.h"
 #include "results.h"
+#include "ui/button_names.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
 #include "ui/utils.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zest {
 
@@ -36,10 +43,10 @@ bool EndScene::build() {
 	Label *title = titleLabel;
 
 	addQuitPopUp();
-	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);
-	homeButton = addTallTitledButton("Home", "home", float(W * 0.25), float(W * 0.7), float(H * 0.3), 0);
+	playButton = addTallTitledButton("Play", buttons::kPlay, float(W * 0.25), float(W * 0.3), float(H * 0.3), 0);
+	homeButton = addTallTitledButton("Home", buttons::kHome, float(W * 0.25), float(W * 0.7), float(H * 0.3), 0);
 
-	finalMoney = KeyValueStore::getInstance().getInteger("moneyCents");
+	finalMoney = KeyValueStore::getInstance().getInteger(savedKey("moneyCents"));
 	textBuilder << resultText(finalMoney);
 	RefPtr<Label> result = makeLabel(textBuilder.take(), kFontTtf, float(W / 20), float(W * 0.7));
 	applyYellowStyle(*result);
@@ -60,7 +67,72 @@ bool EndScene::build() {
 	addVolumeButton();
 	Utils::setSceneNumber(kEndScene);
 	AdService::getInstance().showBanner(0);
+	addSeasonChart();
 	return true;
+}
+
+void EndScene::addSeasonChart() {
+	// In the free band between the ranking and the buttons, made last so that every other node
+	// keeps its place among the children.
+	const float margin = 0.02f * h;
+	const float top = rankingLabel->getPositionY() - 0.5f * rankingLabel->getContentSize().height - margin;
+	const float bottom = playButton->getPositionY() + 0.5f * playButton->getH() + margin;
+	RefPtr<Layer> chart = Layer::create();
+	chart->setName("seasonChart");
+	seasonChart = chart.get();
+	addChild(chart);
+
+	const SeasonHistory history = readSeasonHistory();
+	int highest = 0;
+	for (const std::optional<int> &money : history.money) {
+		highest = std::max(highest, money.value_or(0));
+	}
+	chartTopCents = highest;
+	const float width = 0.6f * w;
+	const float left = 0.5f * (w - width);
+	const float pitch = width / float(kSeasonDays);
+	const float outline = std::max(1.0f, std::round(0.003f * h));
+	auto box = [](Node &p_parent, Color4B p_colour, float p_x, float p_y, float p_width, float p_height) {
+		RefPtr<ColorLayer> made = ColorLayer::create(p_colour);
+		made->setBackdrop(false);
+		made->setPosition(p_x, p_y);
+		made->setContentSize({p_width, p_height});
+		p_parent.addChild(made);
+		return made.get();
+	};
+	// A card of deeper sky keeps the falling lemons from the bars and lets the yellow stand out.
+	ColorLayer *card = box(*chart, {28, 94, 154, 120}, left - pitch, bottom - pitch * 0.5f, width + 2 * pitch,
+			std::max(0.0f, top - bottom + pitch * 0.5f));
+	card->setName("chartCard");
+
+	textBuilder << "Money by day, best " << formatMoney(highest);
+	RefPtr<Label> caption = makeLabel(textBuilder.take(), kFontTtf, w / 30);
+	applyYellowStyle(*caption, 3);
+	caption->setPosition(0.5f * w, top - 0.5f * caption->getLineHeight());
+	caption->setName("chartCaption");
+	chart->addChild(caption);
+	const float barsTop = top - caption->getLineHeight();
+	if (barsTop - bottom < 4 * outline) {
+		return;
+	}
+	const Color4B orange = kTitleOutline;
+	const Color4B yellow = kTitleYellow;
+	box(*chart, orange, left, bottom - outline, width, outline)->setName("chartBaseline");
+	for (int day = 1; day <= kSeasonDays; ++day) {
+		const std::optional<int> money = history.money[size_t(day - 1)];
+		if (!money) {
+			continue;
+		}
+		// The bar stands as tall as the day's money; its orange edge is drawn within it.
+		const float height = highest > 0 ? (barsTop - bottom) * float(double(*money) / highest) : 0;
+		const float barWidth = 0.7f * pitch;
+		ColorLayer *bar = box(*chart, orange, left + pitch * (float(day) - 0.85f), bottom, barWidth, std::max(height, outline));
+		bar->setName("chartDay");
+		if (height > 2 * outline && barWidth > 2 * outline) {
+			box(*bar, yellow, outline, outline, barWidth - 2 * outline, height - 2 * outline);
+		}
+		++chartDays;
+	}
 }
 
 void EndScene::enterHighScores() {
@@ -78,12 +150,16 @@ void EndScene::enterHighScores() {
 
 void EndScene::buttonReleased(const std::string &p_name) {
 	answerSharedButton(p_name);
-	if (p_name == "play") {
+	if (p_name == buttons::kPlay) {
 		switchScene(Screen::kNewGame, 1.0f);
 		AdService::getInstance().hideBanner(0);
 	}
 }
 
-void EndScene::describe(StateWriter &p_writer) const { p_writer.state("finalMoney", finalMoney); }
+void EndScene::describe(StateWriter &p_writer) const {
+	p_writer.state("finalMoney", finalMoney);
+	p_writer.state("chartDays", chartDays);
+	p_writer.state("chartTopCents", chartTopCents);
+}
 
 } // namespace zest

@@ -1,6 +1,6 @@
 // EndScene: shown once after the last day of a season. "GAME OVER", the money made, its letter
-// rank, and buttons to play again or go to the main menu; while it is built it enters the
-// result into the three best results. Made by createScene; owned by its scene.
+// rank, a chart of the season's money day by day, and buttons to play again or go to the main
+// menu; while it is built it enters the result into the three best results. Made by createScene; owned by its scene.
 #pragma once
 
 #include "engine/scene.h"
@@ -21,11 +21,16 @@ public:
 	engine::Label *rankingLabel = nullptr;
 	engine::Button *playButton = nullptr;
 	engine::Button *homeButton = nullptr;
+	// Beside the result, the season's money day by day: one bar a day, the best day the tallest.
+	engine::Layer *seasonChart = nullptr;
+	int chartDays = 0;     // days the chart shows
+	int chartTopCents = 0; // the money of its tallest bar
 
 private:
 	EndScene() = default;
 	bool build();
 	void enterHighScores();
+	void addSeasonChart();
 	void buttonReleased(const std::string &p_name) override;
 };
 

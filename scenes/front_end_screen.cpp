@@ -2,6 +2,7 @@
 
 #include "engine/input.h"
 #include "engine/scene_director.h"
+#include "ui/button_names.h"
 #include "ui/lemon_rain.h"
 #include "ui/pop_in.h"
 #include "ui/quit_pop_up.h"
@@ -71,16 +72,16 @@ void FrontEndScreen::hideQuitPopUp() { quitPopUp->setVisible(false); }
 void FrontEndScreen::endApplication() { SceneDirector::getInstance().end(); }
 
 void FrontEndScreen::answerSharedButton(const std::string &p_name) {
-	if (p_name == "no") {
+	if (p_name == buttons::kNo) {
 		hideQuitPopUp();
 	}
-	if (p_name == "yes") {
+	if (p_name == buttons::kYes) {
 		endApplication();
 	}
-	if (p_name == "home") {
+	if (p_name == buttons::kHome) {
 		switchScene(Screen::kMenu, 1.0f);
 	}
-	if (p_name == "volume") {
+	if (p_name == buttons::kVolume) {
 		toggleVolume();
 	}
 }

@@ -4,6 +4,8 @@
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
 #include "engine/sprite.h"
+#include "game/saved_game.h"
+#include "ui/button_names.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
 #include "ui/quit_pop_up.h"
@@ -46,8 +48,8 @@ bool HelloWorld::build() {
 	addQuitPopUp();
 
 	const float playY = title->getPositionY() - 1.1f * title->getLineHeight();
-	playButton = addTallTitledButton("Play", "play", float(W * 0.25), float(W * 0.3), playY, 1);
-	tutorialButton = addTallTitledButton("Tutorial", "tutorial", float(W * 0.25), float(W * 0.7), playY, 1);
+	playButton = addTallTitledButton("Play", buttons::kPlay, float(W * 0.25), float(W * 0.3), playY, 1);
+	tutorialButton = addTallTitledButton("Tutorial", buttons::kTutorial, float(W * 0.25), float(W * 0.7), playY, 1);
 
 	auto lowerButton = [&](const char *p_title, const char *p_name, float p_x) {
 		RefPtr<Button> button = makeLargeButton(p_title, kFontTtf, 12);
@@ -58,9 +60,9 @@ bool HelloWorld::build() {
 		addChild(button, 1);
 		return button.get();
 	};
-	highScoresButton = lowerButton("High Scores", "highScores", float(W * 0.3));
+	highScoresButton = lowerButton("High Scores", buttons::kHighScores, float(W * 0.3));
 	highScoresButton->setTitleFontSize(float(W / 18));
-	creditsButton = lowerButton("Credits", "credits", float(W * 0.7));
+	creditsButton = lowerButton("Credits", buttons::kCredits, float(W * 0.7));
 	creditsButton->setTitleFontSize(0.75f * creditsButton->getH());
 
 	addLemonRain();
@@ -110,10 +112,10 @@ void HelloWorld::buildContinuePopUp() {
 		continuePopUp->addChild(button);
 		return button.get();
 	};
-	newGameButton = choice("New Game", "new", W * 0.3);
-	oldGameButton = choice("Old Game", "old", W * 0.7);
+	newGameButton = choice("New Game", buttons::kNewGame, W * 0.3);
+	oldGameButton = choice("Old Game", buttons::kOldGame, W * 0.7);
 
-	closeButton = addCloseButton(*continuePopUp, *background, w, "exitNewGameCheck", listener());
+	closeButton = addCloseButton(*continuePopUp, *background, w, buttons::kExitNewGameCheck, listener());
 }
 
 void HelloWorld::startGame(bool p_newGame) {
@@ -122,7 +124,7 @@ void HelloWorld::startGame(bool p_newGame) {
 }
 
 void HelloWorld::playGame() {
-	if (KeyValueStore::getInstance().getInteger("ExistingGame") == 1) {
+	if (KeyValueStore::getInstance().getInteger(kExistingGameKey) == 1) {
 		popInPanel(*continuePopUp);
 	} else {
 		startGame(true);
@@ -138,25 +140,25 @@ void HelloWorld::buttonReleased(const std::string &p_name) {
 	// While the continue question is up, the four menu buttons do nothing.
 	const bool choosing = continuePopUp->isVisible();
 	answerSharedButton(p_name);
-	if (p_name == "play" && !choosing) {
+	if (p_name == buttons::kPlay && !choosing) {
 		playGame();
 	}
-	if (p_name == "tutorial" && !choosing) {
+	if (p_name == buttons::kTutorial && !choosing) {
 		loadTutorial();
 	}
-	if (p_name == "highScores" && !choosing) {
+	if (p_name == buttons::kHighScores && !choosing) {
 		switchScene(Screen::kHighScores, 1.0f);
 	}
-	if (p_name == "credits" && !choosing) {
+	if (p_name == buttons::kCredits && !choosing) {
 		switchScene(Screen::kCredits, 1.0f);
 	}
-	if (p_name == "new") {
+	if (p_name == buttons::kNewGame) {
 		startGame(true);
 	}
-	if (p_name == "old") {
+	if (p_name == buttons::kOldGame) {
 		startGame(false);
 	}
-	if (p_name == "exitNewGameCheck") {
+	if (p_name == buttons::kExitNewGameCheck) {
 		continuePopUp->setVisible(false);
 	}
 }

@@ -2,6 +2,7 @@
 
 #include "engine/key_value_store.h"
 #include "results.h"
+#include "ui/button_names.h"
 #include "ui/scene_switch.h"
 #include "ui/style.h"
 #include "ui/utils.h"
@@ -36,7 +37,7 @@ bool ScoreScene::build() {
 	titleLabel = title.get();
 	title->setName("titleLabel");
 
-	backButton = addTallTitledButton("Back", "home", float(W * 0.25), 0, title->getPositionY(), 0);
+	backButton = addTallTitledButton("Back", buttons::kHome, float(W * 0.25), 0, title->getPositionY(), 0);
 	backButton->setPosition(float(0.5 * backButton->getW() + W * 0.05), title->getPositionY());
 
 	const KeyValueStore &store = KeyValueStore::getInstance();

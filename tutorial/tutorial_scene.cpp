@@ -6,8 +6,12 @@
 #include "engine/scene_director.h"
 #include "engine/state_writer.h"
 #include "game/money_format.h"
+#include "game/price_tag.h"
 #include "game/rules.h"
 #include "tutorial_texts.h"
+#include "ui/bubble_setting.h"
+#include "ui/button_names.h"
+#include "ui/options_buttons.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
 #include "ui/quit_pop_up.h"
@@ -34,12 +38,6 @@ RefPtr<Scene> TutorialScene::createScene() { return sceneHolding(create()); }
 RefPtr<TutorialScene> TutorialScene::create() {
 	RefPtr<TutorialScene> tutorial(new TutorialScene());
 	return tutorial->build() ? tutorial : nullptr;
-}
-
-TutorialScene::TutorialScene() {
-	const Size visible = SceneDirector::getInstance().getVisibleSize();
-	w = visible.width;
-	h = visible.height;
 }
 
 Button::Listener TutorialScene::listener() {
@@ -89,11 +87,7 @@ bool TutorialScene::build() {
 	hud = buildHud(*hudLayer, w, h, values, hudOptions);
 
 	buildAreas();
-	clipToAreas(*standLayer, *iceLayer, *lemonLayer, *manageLayer, w, h);
-	for (const RefPtr<Layer> &layer : {standLayer, RefPtr<Layer>(iceLayer), lemonLayer, manageLayer, hudLayer}) {
-		addChild(layer, 0);
-	}
-	areaLayers = {iceLayer, lemonLayer, manageLayer, standLayer};
+	areaLayers = stackAreas(*this, standLayer, iceLayer, lemonLayer, manageLayer, hudLayer, w, h);
 
 	quitPopUp = addQuitPopUp(*this, w, h, listener());
 	popUps = {quitPopUp};
@@ -125,15 +119,23 @@ void TutorialScene::buildAreas() {
 
 	iceLayer = GradientLayer::create(kSkyTop, kSkyBottom, kSkyDirection);
 	iceLayer->setName("iceLayer");
-	iceArea = buildIceArea(*iceLayer, w, h, hud, numberOfIceHitsLeft, inert);
+	const Purchase &manyHits = purchaseFor("buyHighIce");
+	const Purchase &fewHits = purchaseFor("buyLowIce");
+	iceArea = buildIceArea(*iceLayer, w, h, hud, numberOfIceHitsLeft, priceTag(manyHits), priceTag(fewHits), inert);
 
-	// One tree in the middle, and the two outer columns' price buttons.
+	// One tree in the middle, and the price buttons of the outer columns' trees.
 	lemonLayer = Layer::create();
 	lemonLayer->setName("lemonLayer");
 	addFloor(*lemonLayer, "LemonFloor.png", -0.5f * w, w);
 	addLemonTree(*lemonLayer, w, h, hud, 0.5f, 0.01f, true, 0, "", inert);
-	treePriceButtons[0] = addTreePriceButton(*lemonLayer, w, h, 0.175f, 0.3f * w, "ButtonClicked2.png", "", inert);
-	treePriceButtons[1] = addTreePriceButton(*lemonLayer, w, h, 0.825f, treePriceButtons[0]->getW(), "", "", inert);
+	const Purchase &firstTree = *treePurchase(1);
+	const Purchase &lastTree = *treePurchase(3);
+	treePriceButtons[0] =
+			addTreePriceButton(*lemonLayer, w, h, 0.175f, 0.3f * w, "ButtonClicked2.png", priceTag(firstTree), inert);
+	treePriceButtons[1] =
+			addTreePriceButton(*lemonLayer, w, h, 0.825f, treePriceButtons[0]->getW(), "", priceTag(lastTree), inert);
+	priceButtons = {ShownPrice{treePriceButtons[0], &firstTree}, ShownPrice{treePriceButtons[1], &lastTree},
+			ShownPrice{iceArea.buyHighIce, &manyHits}, ShownPrice{iceArea.buyLowIce, &fewHits}};
 
 	manageLayer = Layer::create();
 	manageLayer->setName("manageLayer");
@@ -141,12 +143,9 @@ void TutorialScene::buildAreas() {
 }
 
 void TutorialScene::buttonColors() {
-	auto paint = [](Button &p_button, bool p_green) { p_button.setColor(p_green ? kAffordableGreen : kUnaffordableRed); };
-	for (Button *price : treePriceButtons) {
-		paint(*price, moneyCents > 2499);
+	for (const ShownPrice &price : priceButtons) {
+		price.button->setColor(canAfford(moneyCents, price.purchase->cost) ? kAffordableGreen : kUnaffordableRed);
 	}
-	paint(*iceArea.buyLowIce, moneyCents > 399);
-	paint(*iceArea.buyHighIce, moneyCents > 999);
 }
 
 void TutorialScene::buildOptionsPopUp() {
@@ -161,10 +160,11 @@ void TutorialScene::buildOptionsPopUp() {
 		optionsPopUp->addChild(made);
 		return made.get();
 	};
-	button("Home.png", "home")->setPosition(0.25f * w, 0.5f * h);
-	volumeButton = button(applySoundSetting(MusicVolume::Always), "volume");
+	button("Home.png", buttons::kHome)->setPosition(0.25f * w, 0.5f * h);
+	volumeButton = button(applySoundSetting(MusicVolume::Always), buttons::kVolume);
 	volumeButton->setPosition(0.75f * w, 0.5f * h);
-	addCloseButton(*optionsPopUp, *background, w, "exitOption", listener());
+	bubbleToggle = addBubbleToggle(*optionsPopUp, 0.2f * w, 0.5f * w, 0.5f * h, listener());
+	addCloseButton(*optionsPopUp, *background, w, buttons::kExitOptions, listener());
 }
 
 void TutorialScene::buildTextBox() {
@@ -235,23 +235,18 @@ void TutorialScene::openOptions() { popInPanel(*optionsPopUp); }
 
 void TutorialScene::buttonReleased(Button &p_button) {
 	const std::string &name = p_button.getName();
-	if (name == "no") {
+	if (name == buttons::kNo) {
 		quitPopUp->setVisible(false);
 	}
-	if (name == "yes") {
+	if (name == buttons::kYes) {
 		SceneDirector::getInstance().end();
 	}
-	if (name == "option" && !isOptionsOpen) {
+	if (name == buttons::kOptions && !isOptionsOpen) {
 		isOptionsOpen = true;
 		openOptions();
 	}
-	if (name == "home") {
-		switchScene(Screen::kMenu, 1.0f);
-	}
-	if (name == "volume") {
-		toggleSound(*volumeButton);
-	}
-	if (name == "exitOption") {
+	answerOptionsButton(name, *volumeButton, *bubbleToggle);
+	if (name == buttons::kExitOptions) {
 		isOptionsOpen = false;
 		optionsPopUp->setVisible(false);
 	}

@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/scene.h"
+#include "engine/scene_director.h"
 #include "engine/sprite.h"
 #include "ui/hud.h"
 #include "ui/play_areas.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace zest {
+
+struct Purchase;
 
 class TutorialScene : public engine::GradientLayer {
 public:
@@ -31,7 +34,7 @@ public:
 	void setTextString(const char *p_text);
 	void increaseTutorialProgression();
 	void openOptions();
-	// Colours the four price buttons once, by the demonstration money.
+	// Colours the four price buttons once, by the demonstration money and the game's rule.
 	void buttonColors();
 	void describe(engine::StateWriter &p_writer) const override;
 
@@ -61,14 +64,21 @@ public:
 	engine::Layer *quitPopUp = nullptr;
 	engine::Layer *optionsPopUp = nullptr;
 	engine::Button *volumeButton = nullptr;
+	engine::Button *bubbleToggle = nullptr; // the thought-bubble setting
 	engine::Sprite *textBox = nullptr;
 	engine::Label *textLabel = nullptr;
 	Hud hud;
 	IceArea iceArea;
 	std::array<engine::Button *, 2> treePriceButtons{};
+	// Each price button with the purchase it shows.
+	struct ShownPrice {
+		engine::Button *button = nullptr;
+		const Purchase *purchase = nullptr;
+	};
+	std::array<ShownPrice, 4> priceButtons{};
 
 private:
-	TutorialScene();
+	TutorialScene() = default;
 	bool build();
 	void buildAreas();
 	void buildOptionsPopUp();
@@ -79,8 +89,9 @@ private:
 	void backKey(int p_keyCode);
 	engine::Button::Listener listener();
 
-	float w = 0;
-	float h = 0;
+	// The stage the screen is laid out in, as it is when the screen is made.
+	float w = engine::SceneDirector::getInstance().getVisibleSize().width;
+	float h = engine::SceneDirector::getInstance().getVisibleSize().height;
 };
 
 } // namespace zest

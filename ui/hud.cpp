@@ -1,10 +1,14 @@
 #include "hud.h"
 
 #include "adopt.h"
+#include "button_names.h"
 #include "style.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace zest {
 
@@ -73,93 +77,116 @@ float rightOfOutlineX(float p_outlineX, float p_outlineWidth, float p_screenWidt
 
 std::string temperatureText(int p_degrees) { return std::to_string(p_degrees) + "\u00B0F"; }
 
-Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_values, const HudOptions &p_options) {
-	const double w = p_width;
-	const double h = p_height;
+namespace {
+
+// The money in the middle, and the four stock counts in two rows of two, each after its icon.
+void addMoneyAndStock(Hud &r_hud, Layer &p_layer, double w, double h, const HudValues &p_values, StockSpacing p_spacing) {
 	const float iconHeight = float(h / 16);
 	const float stockSize = float(h / 20);
-	Hud hud;
-	hud.lemonIcon = addIcon(p_layer, "lemonIcon", "Lemon.png", iconHeight, float(0.71 * w), float(0.91 * h));
-	hud.iceIcon = addIcon(p_layer, "iceIcon", "IcePile.png", iconHeight, float(0.71 * w), float(0.81 * h));
+	r_hud.lemonIcon = addIcon(p_layer, "lemonIcon", "Lemon.png", iconHeight, float(0.71 * w), float(0.91 * h));
+	r_hud.iceIcon = addIcon(p_layer, "iceIcon", "IcePile.png", iconHeight, float(0.71 * w), float(0.81 * h));
 
-	hud.moneyLabel = addYellowLabel(p_layer, "moneyLabel", p_values.money, float(h / 14), 4);
-	hud.moneyLabel->setPosition(float(0.5 * w), float(0.92 * h));
+	r_hud.moneyLabel = addYellowLabel(p_layer, "moneyLabel", p_values.money, float(h / 14), 4);
+	r_hud.moneyLabel->setPosition(float(0.5 * w), float(0.92 * h));
 
-	hud.lemonsLabel = addYellowLabel(p_layer, "lemonsLabel", std::to_string(p_values.numLemons), stockSize, 3);
-	placeAfterIcon(*hud.lemonsLabel, *hud.lemonIcon, p_options.spacing);
-	hud.iceLabel = addYellowLabel(p_layer, "iceLabel", std::to_string(p_values.numIce), stockSize, 3);
-	placeAfterIcon(*hud.iceLabel, *hud.iceIcon, p_options.spacing);
+	r_hud.lemonsLabel = addYellowLabel(p_layer, "lemonsLabel", std::to_string(p_values.numLemons), stockSize, 3);
+	placeAfterIcon(*r_hud.lemonsLabel, *r_hud.lemonIcon, p_spacing);
+	r_hud.iceLabel = addYellowLabel(p_layer, "iceLabel", std::to_string(p_values.numIce), stockSize, 3);
+	placeAfterIcon(*r_hud.iceLabel, *r_hud.iceIcon, p_spacing);
 
-	hud.sugarIcon = addIcon(p_layer, "sugarIcon", "Sugar.png", iconHeight, 0, 0);
-	placeAfterText(*hud.sugarIcon, *hud.lemonsLabel, p_options.spacing);
-	hud.cupIcon = addIcon(p_layer, "cupIcon", "Cup.png", iconHeight, 0, 0);
-	placeAfterText(*hud.cupIcon, *hud.iceLabel, p_options.spacing);
+	r_hud.sugarIcon = addIcon(p_layer, "sugarIcon", "Sugar.png", iconHeight, 0, 0);
+	placeAfterText(*r_hud.sugarIcon, *r_hud.lemonsLabel, p_spacing);
+	r_hud.cupIcon = addIcon(p_layer, "cupIcon", "Cup.png", iconHeight, 0, 0);
+	placeAfterText(*r_hud.cupIcon, *r_hud.iceLabel, p_spacing);
 
-	hud.sugarLabel = addYellowLabel(p_layer, "sugarLabel", std::to_string(p_values.numSugar), stockSize, 3);
-	placeAfterIcon(*hud.sugarLabel, *hud.sugarIcon, p_options.spacing);
-	hud.cupsLabel = addYellowLabel(p_layer, "cupsLabel", std::to_string(p_values.numCups), stockSize, 3);
-	placeAfterIcon(*hud.cupsLabel, *hud.cupIcon, p_options.spacing);
+	r_hud.sugarLabel = addYellowLabel(p_layer, "sugarLabel", std::to_string(p_values.numSugar), stockSize, 3);
+	placeAfterIcon(*r_hud.sugarLabel, *r_hud.sugarIcon, p_spacing);
+	r_hud.cupsLabel = addYellowLabel(p_layer, "cupsLabel", std::to_string(p_values.numCups), stockSize, 3);
+	placeAfterIcon(*r_hud.cupsLabel, *r_hud.cupIcon, p_spacing);
+}
 
-	hud.temperatureLabel = addYellowLabel(p_layer, "temperatureLabel", temperatureText(p_values.temperature), float(h / 14), 3);
-	hud.temperatureLabel->setPosition(float(0.08 * w), float(0.77 * h));
+// A bar p_width wide at p_position, and its outline over it at the bar's scale.
+std::pair<ProgressBar *, Sprite *> addOutlinedBar(Layer &p_layer, const std::string &p_picture, const char *p_name,
+		const char *p_outlineName, float p_width, Vec2 p_position, float p_percent) {
+	RefPtr<ProgressBar> bar = ProgressBar::create(p_picture + ".png");
+	bar->setName(p_name);
+	bar->setWAuto(p_width);
+	bar->setPosition(p_position);
+	bar->setPercent(p_percent);
+	RefPtr<Sprite> outline = Sprite::create(p_picture + "Outline.png");
+	outline->setName(p_outlineName);
+	outline->setScaleX(bar->getScaleX());
+	outline->setScaleY(bar->getScaleY());
+	outline->setPosition(p_position);
+	ProgressBar *shownBar = adopt(p_layer, bar);
+	return {shownBar, adopt(p_layer, outline)};
+}
 
-	RefPtr<ProgressBar> timeBar = ProgressBar::create("TimeBar.png");
-	timeBar->setName("TimeBar");
-	timeBar->setWAuto(float(0.75 * w));
-	timeBar->setPosition(float(0.5 * w), float(0.7 * h));
-	timeBar->setRotation(180);
-	timeBar->setPercent(p_values.timePercent);
-	hud.timeBar = adopt(p_layer, timeBar);
-	RefPtr<Sprite> timeOutline = Sprite::create("TimeBarOutline.png");
-	timeOutline->setName("timeBarOutline");
-	timeOutline->setScaleX(timeBar->getScaleX());
-	timeOutline->setScaleY(timeBar->getScaleY());
-	timeOutline->setPosition(timeBar->getPosition());
-	hud.timeBarOutline = adopt(p_layer, timeOutline);
+// The day's time, emptying to the left, under the rest of the HUD.
+void addTimeBar(Hud &r_hud, Layer &p_layer, double w, double h, float p_percent) {
+	std::tie(r_hud.timeBar, r_hud.timeBarOutline) = addOutlinedBar(p_layer, "TimeBar", "TimeBar", "timeBarOutline",
+			float(0.75 * w), {float(0.5 * w), float(0.7 * h)}, p_percent);
+	r_hud.timeBar->setRotation(180);
+}
 
-	RefPtr<ProgressBar> reputationBar = ProgressBar::create("ReputationBar.png");
-	reputationBar->setName("ReputationBar");
-	reputationBar->setWAuto(float(0.17 * w));
-	reputationBar->setPosition(float(0.5 * w), float(0.82 * h));
-	reputationBar->setPercent(p_values.reputationPercent);
-	hud.reputationBar = adopt(p_layer, reputationBar);
-	RefPtr<Sprite> reputationOutline = Sprite::create("ReputationBarOutline.png");
-	reputationOutline->setName("reputationBarOutline");
+// The reputation bar under the money, the reputation left of it and the most there is right of it.
+void addReputation(Hud &r_hud, Layer &p_layer, double w, double h, float p_percent) {
+	std::tie(r_hud.reputationBar, r_hud.reputationBarOutline) = addOutlinedBar(p_layer, "ReputationBar",
+			"ReputationBar", "reputationBarOutline", float(0.17 * w), {float(0.5 * w), float(0.82 * h)}, p_percent);
 	// The outline takes the bar's scale before the bar is stretched, then is stretched the same.
-	reputationOutline->setScaleX(reputationBar->getScaleX());
-	reputationOutline->setScaleY(reputationBar->getScaleY());
-	reputationBar->setH(float(0.075 * h));
-	reputationOutline->setH(reputationBar->getH());
-	reputationOutline->setPosition(reputationBar->getPosition());
-	hud.reputationBarOutline = adopt(p_layer, reputationOutline);
+	r_hud.reputationBar->setH(float(0.075 * h));
+	r_hud.reputationBarOutline->setH(r_hud.reputationBar->getH());
+	const Sprite *reputationOutline = r_hud.reputationBarOutline;
 
 	const float outlineX = reputationOutline->getPositionX();
 	const float outlineWidth = reputationOutline->getW();
-	RefPtr<Label> reputationText = makeLabel("0", kFontOtf, float(w / 32));
-	reputationText->setName("reputationLabel");
-	reputationText->setColor(kBlack);
-	reputationText->setPosition(leftOfOutlineX(outlineX, outlineWidth, p_width, reputationText->getContentSize().width),
+	auto beside = [&](const char *p_name, const char *p_text) {
+		RefPtr<Label> label = makeLabel(p_text, kFontOtf, float(w / 32));
+		label->setName(p_name);
+		label->setColor(kBlack);
+		return label;
+	};
+	RefPtr<Label> reputationText = beside("reputationLabel", "0");
+	reputationText->setPosition(leftOfOutlineX(outlineX, outlineWidth, float(w), reputationText->getContentSize().width),
 			reputationOutline->getPositionY());
-	hud.reputationLabel = adopt(p_layer, reputationText);
-	RefPtr<Label> reputationMax = makeLabel("1000", kFontOtf, float(w / 32));
-	reputationMax->setName("reputationMaxLabel");
-	reputationMax->setColor(kBlack);
-	reputationMax->setPosition(rightOfOutlineX(outlineX, outlineWidth, p_width, reputationMax->getContentSize().width),
+	r_hud.reputationLabel = adopt(p_layer, reputationText);
+	RefPtr<Label> reputationMax = beside("reputationMaxLabel", "1000");
+	reputationMax->setPosition(rightOfOutlineX(outlineX, outlineWidth, float(w), reputationMax->getContentSize().width),
 			reputationOutline->getPositionY());
-	hud.reputationMaxLabel = adopt(p_layer, reputationMax);
+	r_hud.reputationMaxLabel = adopt(p_layer, reputationMax);
+}
 
-	hud.standButton = addAreaButton(p_layer, "StandButton.png", "stand", float(0.28 * w), float(0.926 * h), p_width, p_options);
-	hud.iceButton = addAreaButton(p_layer, "IceButton.png", "ice", float(0.2 * w), float(0.926 * h), p_width, p_options);
-	hud.lemonButton = addAreaButton(p_layer, "LemonButton.png", "lemon", float(0.2 * w), float(0.794 * h), p_width, p_options);
-	hud.manageButton =
-			addAreaButton(p_layer, "ManagerButton.png", "manage", float(0.28 * w), float(0.794 * h), p_width, p_options);
+// The four area buttons in a square left of the money, and the gear in the top-left corner.
+void addButtons(Hud &r_hud, Layer &p_layer, double w, double h, const HudOptions &p_options) {
+	const float width = float(w);
+	r_hud.standButton =
+			addAreaButton(p_layer, "StandButton.png", buttons::kStand, float(0.28 * w), float(0.926 * h), width, p_options);
+	r_hud.iceButton = addAreaButton(p_layer, "IceButton.png", buttons::kIce, float(0.2 * w), float(0.926 * h), width, p_options);
+	r_hud.lemonButton =
+			addAreaButton(p_layer, "LemonButton.png", buttons::kLemon, float(0.2 * w), float(0.794 * h), width, p_options);
+	r_hud.manageButton =
+			addAreaButton(p_layer, "ManagerButton.png", buttons::kManage, float(0.28 * w), float(0.794 * h), width, p_options);
 
 	RefPtr<Button> gear = makeImageButton("SettingsGear.png");
-	gear->setName("option");
+	gear->setName(buttons::kOptions);
 	gear->setWAuto(float(0.08 * w));
 	gear->setPosition(float(0.08 * w), float(0.9 * h));
 	gear->addTouchEventListener(p_options.listener);
-	hud.gear = adopt(p_layer, gear);
+	r_hud.gear = adopt(p_layer, gear);
+}
+
+} // namespace
+
+Hud buildHud(Layer &p_layer, float p_width, float p_height, const HudValues &p_values, const HudOptions &p_options) {
+	const double w = p_width;
+	const double h = p_height;
+	Hud hud;
+	addMoneyAndStock(hud, p_layer, w, h, p_values, p_options.spacing);
+	hud.temperatureLabel = addYellowLabel(p_layer, "temperatureLabel", temperatureText(p_values.temperature), float(h / 14), 3);
+	hud.temperatureLabel->setPosition(float(0.08 * w), float(0.77 * h));
+	addTimeBar(hud, p_layer, w, h, p_values.timePercent);
+	addReputation(hud, p_layer, w, h, p_values.reputationPercent);
+	addButtons(hud, p_layer, w, h, p_options);
 	return hud;
 }
 

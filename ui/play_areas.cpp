@@ -1,6 +1,7 @@
 #include "play_areas.h"
 
 #include "adopt.h"
+#include "button_names.h"
 #include "style.h"
 
 #include <cctype>
@@ -37,6 +38,18 @@ Button *addStandingButton(Layer &p_layer, const char *p_picture, float p_fitWidt
 	return adopt(p_layer, button);
 }
 
+// The stand and the mountain: standing at (p_x, p_y), 0.98 of the height between the floor and the
+// time bar.
+Button *addTallButton(Layer &p_layer, const char *p_picture, const Hud &p_hud, Sprite &p_floor, float p_x, float p_y,
+		const char *p_name, const AreaOptions &p_options) {
+	RefPtr<Button> button = makeImageButton(p_picture);
+	button->setAnchorPoint({0.5f, 0});
+	button->setHAuto(heightUnderTimeBar(p_hud, p_floor) * 0.98f);
+	button->setPosition(p_x, p_y);
+	wire(*button, p_name, p_options);
+	return adopt(p_layer, button);
+}
+
 struct LemonPlace {
 	float px, py, rotation;
 };
@@ -62,12 +75,9 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 	StandArea area;
 	area.floor = addFloor(p_layer, "StandFloor.png", float(1.5 * w), p_width);
 
-	RefPtr<Button> stand = makeImageButton("Stand.png");
-	stand->setAnchorPoint({0.5f, 0});
-	stand->setHAuto(heightUnderTimeBar(p_hud, *area.floor) * 0.98f);
-	stand->setPosition(float(1.5 * w), area.floor->getH() * 0.95f);
-	wire(*stand, "lemonadeMenu", p_options);
-	area.stand = adopt(p_layer, stand);
+	Button *stand = addTallButton(p_layer, "Stand.png", p_hud, *area.floor, float(1.5 * w), area.floor->getH() * 0.95f,
+			buttons::kLemonadeMenu, p_options);
+	area.stand = stand;
 
 	RefPtr<ProgressBar> bar = ProgressBar::create("LemonadeBar.png");
 	bar->setName("lemonadeBar");
@@ -89,18 +99,15 @@ StandArea buildStandArea(Layer &p_layer, float p_width, const Hud &p_hud, float 
 }
 
 IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p_hud, int p_hitsLeft,
-		const AreaOptions &p_options) {
+		const PriceTag &p_manyHits, const PriceTag &p_fewHits, const AreaOptions &p_options) {
 	const double w = p_width;
 	const double h = p_height;
 	IceArea area;
 	area.floor = addFloor(p_layer, "IceFloor.png", float(0.5 * w), p_width);
 
-	RefPtr<Button> mountain = makeImageButton("IceMountainHappy.png");
-	mountain->setAnchorPoint({0.5f, 0});
-	mountain->setHAuto(heightUnderTimeBar(p_hud, *area.floor) * 0.98f);
-	mountain->setPosition(float(0.8 * w), area.floor->getH());
-	wire(*mountain, "iceMine", p_options);
-	area.iceMountain = adopt(p_layer, mountain);
+	Button *mountain = addTallButton(p_layer, "IceMountainHappy.png", p_hud, *area.floor, float(0.8 * w),
+			area.floor->getH(), buttons::kIceMine, p_options);
+	area.iceMountain = mountain;
 
 	RefPtr<Sprite> penguin = Sprite::create("Penguin.png");
 	penguin->setName("penguin");
@@ -110,28 +117,28 @@ IceArea buildIceArea(Layer &p_layer, float p_width, float p_height, const Hud &p
 	area.penguin = adopt(p_layer, penguin);
 
 	const float captionSize = float(w / 24);
-	auto caption = [&](const char *p_text, float p_y) {
-		RefPtr<Label> label = makeLabel(p_text, kFontTtf, captionSize);
+	auto caption = [&](const PriceTag &p_pack, float p_y) {
+		RefPtr<Label> label = makeLabel(std::to_string(p_pack.amount) + " Hits", kFontTtf, captionSize);
 		label->setColor(kBlack);
 		label->setPosition(float(double(label->getString().size()) * w / 24 * 0.4), p_y);
 		return adopt(p_layer, label);
 	};
-	area.manyHitsCaption = caption("30 Hits", float(0.55 * h));
-	area.fewHitsCaption = caption("10 Hits", float(0.38 * h));
+	area.manyHitsCaption = caption(p_manyHits, float(0.55 * h));
+	area.fewHitsCaption = caption(p_fewHits, float(0.38 * h));
 	area.fewHitsCaption->setPosition(area.manyHitsCaption->getPositionX(), float(0.38 * h));
 
-	auto priceButton = [&](const char *p_title, const char *p_name, Label &p_beside) {
-		RefPtr<Button> button = makeTitledButton("Button2.png", p_title, kFontTtf, p_options.iceTitleSize);
+	auto priceButton = [&](const PriceTag &p_price, Label &p_beside) {
+		RefPtr<Button> button = makeTitledButton("Button2.png", p_price.title, kFontTtf, p_options.iceTitleSize);
 		button->setWAuto(float(0.225 * w));
 		button->setPosition(float(area.manyHitsCaption->getPositionX() +
 									double(area.manyHitsCaption->getString().size()) * w / 24 * 0.3 +
 									button->getW() * 0.5),
 				p_beside.getPositionY());
-		wire(*button, p_name, p_options);
+		wire(*button, p_price.name, p_options);
 		return adopt(p_layer, button);
 	};
-	area.buyHighIce = priceButton("$10.00", "buyHighIce", *area.manyHitsCaption);
-	area.buyLowIce = priceButton("$4.00", "buyLowIce", *area.fewHitsCaption);
+	area.buyHighIce = priceButton(p_manyHits, *area.manyHitsCaption);
+	area.buyLowIce = priceButton(p_fewHits, *area.fewHitsCaption);
 
 	RefPtr<Label> hitsLeft = makeLabel(std::to_string(p_hitsLeft), kFontTtf, captionSize);
 	hitsLeft->setName("hitsLeftLabel");
@@ -152,7 +159,8 @@ LemonTree addLemonTree(Layer &p_layer, float p_width, float p_height, const Hud 
 	tree->setHAuto((outline.getPositionY() - outline.getH() * 0.5f) * 0.96f);
 	const float x = float(p_column * w - w);
 	tree->setPosition(x, p_standing ? standingTreeY(p_height, p_ground, *tree) : parkedTreeY(p_height));
-	wire(*tree, "lemonTree" + std::to_string(p_number), p_options);
+	const bool named = p_number >= 1 && p_number <= int(buttons::kLemonTrees.size());
+	wire(*tree, named ? buttons::kLemonTrees[size_t(p_number - 1)] : "", p_options);
 
 	LemonTree made;
 	made.tree = adopt(p_layer, tree);
@@ -163,39 +171,41 @@ LemonTree addLemonTree(Layer &p_layer, float p_width, float p_height, const Hud 
 		const LemonPlace &place = kLemonPlaces[i];
 		RefPtr<Button> lemon = makeImageButton("Lemon.png");
 		lemon->setWAuto(treeWidth / 4.5f);
-		lemon->setTag(1);
+		lemon->setTag(kLemonTag);
 		lemon->setPosition(treeWidth * place.px / treeScale, treeHeight * place.py / treeScale);
 		lemon->setRotation(place.rotation);
-		if (p_options.live) {
-			lemon->setName("lemon" + std::to_string(i + 1) + "T" + std::to_string(p_number));
-		} else {
-			lemon->setTouchEnabled(false);
-		}
+		wire(*lemon, named ? buttons::kLemons[size_t(p_number - 1) * made.lemons.size() + size_t(i)] : "", p_options);
 		made.lemons[size_t(i)] = adopt(*tree, lemon);
 	}
 	return made;
 }
 
 Button *addTreePriceButton(Layer &p_layer, float p_width, float p_height, float p_column, float p_fitWidth,
-		const char *p_pressedPicture, const char *p_name, const AreaOptions &p_options) {
+		const char *p_pressedPicture, const PriceTag &p_price, const AreaOptions &p_options) {
 	const double w = p_width;
-	RefPtr<Button> button = makeTitledButton("Button2.png", "$25.00", kFontOtf, float(w / 14));
+	RefPtr<Button> button = makeTitledButton("Button2.png", p_price.title, kFontOtf, float(w / 14));
 	button->loadTexturePressed(p_pressedPicture);
 	button->setPosition(float(p_column * w - w), float(0.4 * p_height));
 	button->setWAuto(p_fitWidth);
-	wire(*button, p_name, p_options);
+	wire(*button, p_price.name, p_options);
 	return adopt(p_layer, button);
 }
 
-void clipToAreas(Layer &p_stand, Layer &p_ice, Layer &p_lemon, Layer &p_manage, float p_width, float p_height) {
+std::vector<Layer *> stackAreas(Node &p_screen, const RefPtr<Layer> &p_stand, const RefPtr<Layer> &p_ice,
+		const RefPtr<Layer> &p_lemon, const RefPtr<Layer> &p_manage, const RefPtr<Layer> &p_hud, float p_width,
+		float p_height) {
 	// Only across: a tree bought comes down from above the screen, which the stage's own clip cuts.
 	auto cell = [&](Layer &p_layer, float p_left) {
 		p_layer.setClipRect({{p_left * p_width, -p_height}, {p_width, 3 * p_height}});
 	};
-	cell(p_stand, 1);
-	cell(p_ice, 0);
-	cell(p_lemon, -1);
-	cell(p_manage, -2);
+	cell(*p_stand, 1);
+	cell(*p_ice, 0);
+	cell(*p_lemon, -1);
+	cell(*p_manage, -2);
+	for (const RefPtr<Layer> &layer : {p_stand, p_ice, p_lemon, p_manage, p_hud}) {
+		p_screen.addChild(layer, 0);
+	}
+	return {p_ice.get(), p_lemon.get(), p_manage.get(), p_stand.get()};
 }
 
 ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_options) {
@@ -204,13 +214,13 @@ ManageArea buildManageArea(Layer &p_layer, float p_width, const AreaOptions &p_o
 	area.floor = addFloor(p_layer, "ManagerFloor.png", float(-1.5 * w), p_width);
 	const float floorHeight = area.floor->getH();
 	area.manager = addStandingButton(p_layer, "Manager.png", float(0.3 * w), float(0.5 * w - 2 * w), floorHeight * 0.85f);
-	wire(*area.manager, "ad", p_options);
+	wire(*area.manager, buttons::kAd, p_options);
 	area.sugarSource =
 			addStandingButton(p_layer, "SugarSource.png", float(0.32 * w), float(0.18 * w - 2 * w), floorHeight * 0.75f);
-	wire(*area.sugarSource, "item", p_options);
+	wire(*area.sugarSource, buttons::kItem, p_options);
 	area.fountain =
 			addStandingButton(p_layer, "WishingFountain.png", float(0.28 * w), float(0.82 * w - 2 * w), floorHeight * 0.6f);
-	wire(*area.fountain, "fountain", p_options);
+	wire(*area.fountain, buttons::kFountain, p_options);
 	return area;
 }
 

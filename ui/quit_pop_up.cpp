@@ -1,5 +1,6 @@
 #include "quit_pop_up.h"
 
+#include "button_names.h"
 #include "pop_up_panel.h"
 #include "style.h"
 
@@ -20,7 +21,7 @@ Layer *addQuitPopUp(Node &p_screen, float p_width, float p_height, const Button:
 	layer->addChild(question);
 
 	const float buttonWidth = 0.4f * background->getW();
-	for (auto [title, name, x] : {std::tuple{"YES", "yes", w * 1.5 / 5}, std::tuple{"NO", "no", w * 3.5 / 5}}) {
+	for (auto [title, name, x] : {std::tuple{"YES", buttons::kYes, w * 1.5 / 5}, std::tuple{"NO", buttons::kNo, w * 3.5 / 5}}) {
 		RefPtr<Button> button = makePopUpButton(title, float(w / 14));
 		button->setName(name);
 		button->setPosition(float(x), float(h * 1.5 / 5));

@@ -2,6 +2,7 @@
 
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
+#include "button_names.h"
 #include "style.h"
 
 namespace zest {
@@ -45,7 +46,7 @@ RefPtr<Button> addFrontEndVolumeButton(Node &p_screen, float p_width, float p_he
 	toggle->setColor(kBlack);
 	toggle->setWAuto(p_width * 0.0625f);
 	toggle->setPosition(p_width - 1.1f * toggle->getW(), p_height - 1.1f * toggle->getH());
-	toggle->setName("volume");
+	toggle->setName(buttons::kVolume);
 	toggle->addTouchEventListener(p_listener);
 	p_screen.addChild(toggle);
 	return toggle;

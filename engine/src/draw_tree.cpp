@@ -49,7 +49,7 @@ void drawTree(RenderContext &p_context, Node &p_node, const Affine &p_parentWorl
 namespace {
 
 void drawClipped(RenderContext &p_context, Node &p_node, const Affine &world, std::vector<Backdrop> *p_backdrops) {
-	const auto &children = p_node.sortedChildren();
+	const auto &children = p_node.getChildren();
 	size_t i = 0;
 	for (; i < children.size() && children[i]->getZOrder() < 0; ++i) {
 		drawTree(p_context, *children[i], world, p_backdrops);

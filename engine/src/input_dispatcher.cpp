@@ -15,7 +15,7 @@ void collectInDrawOrder(Node &p_node, std::vector<RefPtr<Node>> &r_out, const Ac
 	if (!p_node.isVisible()) {
 		return;
 	}
-	const auto &children = p_node.sortedChildren();
+	const auto &children = p_node.getChildren();
 	size_t i = 0;
 	for (; i < children.size() && children[i]->getZOrder() < 0; ++i) {
 		collectInDrawOrder(*children[i], r_out, p_accept);
@@ -216,7 +216,7 @@ void InputDispatcher::keyReleased(int p_keyCode) {
 		if (!node->getKeyListeners().empty()) {
 			listeners.emplace_back(node);
 		}
-		const auto &children = node->sortedChildren();
+		const auto &children = node->getChildren();
 		for (size_t i = children.size(); i-- > 0;) {
 			stack.push_back(children[i].get());
 		}

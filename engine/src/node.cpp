@@ -37,16 +37,6 @@ Node::~Node() {
 
 // Size helpers ---------------------------------------------------------------------------
 
-float Node::getW() {
-	displayedW_ = contentSize_.width * scaleX_;
-	return displayedW_;
-}
-
-float Node::getH() {
-	displayedH_ = contentSize_.height * scaleY_;
-	return displayedH_;
-}
-
 void Node::setWAuto(float p_width) {
 	if (contentSize_.width <= 0) {
 		log::debug("node", "setWAuto on '", name_, "' with no content width ignored");
@@ -71,6 +61,7 @@ void Node::setHAuto(float p_height) {
 
 void Node::setW(float p_width) {
 	if (contentSize_.width <= 0) {
+		log::debug("node", "setW on '", name_, "' with no content width ignored");
 		return;
 	}
 	scaleX_ = p_width / contentSize_.width;
@@ -79,6 +70,7 @@ void Node::setW(float p_width) {
 
 void Node::setH(float p_height) {
 	if (contentSize_.height <= 0) {
+		log::debug("node", "setH on '", name_, "' with no content height ignored");
 		return;
 	}
 	scaleY_ = p_height / contentSize_.height;
@@ -110,8 +102,7 @@ void Node::addChild(const RefPtr<Node> &p_child, int p_zOrder, int p_tag) {
 	p_child->tag_ = p_tag;
 	p_child->arrival_ = g_nextArrival++;
 	p_child->parent_ = this;
-	children_.push_back(p_child);
-	childrenSorted_ = false;
+	insertInDrawingOrder(p_child);
 	if (running_) {
 		p_child->onEnter();
 	}
@@ -174,21 +165,11 @@ void Node::cleanup(const Action *p_spared) {
 	}
 }
 
-const std::vector<RefPtr<Node>> &Node::getChildren() const { return sortedChildren(); }
-
-const std::vector<RefPtr<Node>> &Node::sortedChildren() const {
-	if (!childrenSorted_) {
-		// Insertion sort: stable, allocation-free, and the list is almost always sorted already.
-		for (size_t i = 1; i < children_.size(); ++i) {
-			for (size_t j = i; j > 0 && drawsBefore(children_[j], children_[j - 1], children_[j]->arrival_,
-												 children_[j - 1]->arrival_);
-					--j) {
-				children_[j].swap(children_[j - 1]);
-			}
-		}
-		childrenSorted_ = true;
-	}
-	return children_;
+void Node::insertInDrawingOrder(RefPtr<Node> p_child) {
+	// After every child that draws before it: a new child goes last among those of its z.
+	const auto place = std::upper_bound(children_.begin(), children_.end(), p_child,
+			[](const RefPtr<Node> &p_a, const RefPtr<Node> &p_b) { return drawsBefore(p_a, p_b, p_a->arrival_, p_b->arrival_); });
+	children_.insert(place, std::move(p_child));
 }
 
 Node *Node::getChildByTag(int p_tag) const {
@@ -215,7 +196,11 @@ void Node::setZOrder(int p_zOrder) {
 	}
 	zOrder_ = p_zOrder;
 	if (parent_) {
-		parent_->childrenSorted_ = false;
+		std::vector<RefPtr<Node>> &siblings = parent_->children_;
+		const auto mine = std::find_if(siblings.begin(), siblings.end(), [this](const RefPtr<Node> &p_sibling) { return p_sibling.get() == this; });
+		RefPtr<Node> self = std::move(*mine);
+		siblings.erase(mine);
+		parent_->insertInDrawingOrder(std::move(self));
 	}
 }
 

@@ -62,12 +62,15 @@ TEST_F(AutomationTest, ScriptErrorsEndTheRunWithStatusTwoNamingTheLine) {
 		const char *message;
 	};
 	const Case cases[] = {
-			{"unknown command", "scene showcase\n\njump 3\n", "script.txt:3: unknown command 'jump'"},
+			{"unknown command", "scene showcase\n"
+								"\n"
+								"jump 3\n", "script.txt:3: unknown command 'jump'"},
 			{"no visible node", "scene showcase\n# comment\ntap nothing-here\n", "script.txt:3: no visible node named 'nothing-here'"},
 			{"bad argument", "wait soon\n", "script.txt:1: usage: wait SECONDS"},
 			{"unknown scene", "scene nowhere\n", "script.txt:1: unknown scene 'nowhere'"},
 			{"unwritable output", "dump no/such/folder/dump.json\n", "script.txt:1: cannot write"},
-			{"float out of range", "set reputation float 12.5\nset reputation float -1e300\n",
+			{"float out of range", "set reputation float 12.5\n"
+								   "set reputation float -1e300\n",
 					"script.txt:2: usage: set KEY float VALUE"},
 	};
 	for (const Case &c : cases) {
@@ -82,7 +85,10 @@ TEST_F(AutomationTest, ScriptErrorsEndTheRunWithStatusTwoNamingTheLine) {
 }
 
 TEST_F(AutomationTest, DumpsWriteWholeNumbersAsIntegers) {
-	ASSERT_EQ(runScript("scene showcase\ntap play\nframes 30\ndump dump.json\n", "--seed 42 --size 480x320").status, 0);
+	ASSERT_EQ(runScript("scene showcase\n"
+						"tap play\n"
+						"frames 30\n"
+						"dump dump.json\n", "--seed 42 --size 480x320").status, 0);
 	const std::string text = read(file("dump.json"));
 	const nlohmann::json dump = nlohmann::json::parse(text);
 	int integers = 0;
@@ -132,8 +138,11 @@ TEST_F(AutomationTest, HoldsDragsAndTheBackgroundReachTheGame) {
 }
 
 TEST_F(AutomationTest, TheStoreCommandsWriteAndShowTypedKeys) {
-	ASSERT_EQ(runScript("set playAudio int 2\nset moneyCents double 4000.5\nset isTree1Purchased bool true\n"
-						"set reputation float 12.5\nstore store.json\n")
+	ASSERT_EQ(runScript("set playAudio int 2\n"
+						"set moneyCents double 4000.5\n"
+						"set isTree1Purchased bool true\n"
+						"set reputation float 12.5\n"
+						"store store.json\n")
 					  .status,
 			0);
 	const nlohmann::json store = nlohmann::json::parse(read(file("store.json")));

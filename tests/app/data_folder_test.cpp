@@ -38,6 +38,7 @@ protected:
 const char *const kSeason = R"({"ExistingGame": {"type": "int", "value": 1}, "day": {"type": "int", "value": 12}})";
 
 TEST_F(DataFolderTest, AFolderTheGameCannotKeepStopsItWithOneLineAndOneItCanIsPlayedWithEveryFileKept) {
+	letOtherUsersRunTheGame();
 	const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
 	struct Case {
 		const char *name;
@@ -132,7 +133,8 @@ TEST_F(DataFolderTest, AFolderTheGameCannotKeepStopsItWithOneLineAndOneItCanIsPl
 					return problems;
 				}},
 	};
-	write(file("day.txt"), "scene game-continue\nwait 66\n");
+	write(file("day.txt"), "scene game-continue\n"
+						   "wait 66\n");
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		if (c.asAnotherUser && ::geteuid() != 0) {

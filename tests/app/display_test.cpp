@@ -50,9 +50,7 @@ TEST_F(DisplayTest, AWindowWhereThereIsNoDisplayIsRefusedWithOneLineOnHowToRunHe
 
 TEST_F(DisplayTest, ALostDisplayEndsTheGameWithOneLineAndStatusOneAndKeepsTheSave) {
 	engine::testing::VirtualDisplay display;
-	if (!display.available()) {
-		GTEST_SKIP() << "Xvfb (Debian package xvfb) is not installed";
-	}
+	ASSERT_TRUE(display.available()) << "no Xvfb to run: scripts/setup installs it (Debian package xvfb)";
 	const std::string save = R"({"ExistingGame": {"type": "int", "value": 1}, "day": {"type": "int", "value": 7},)"
 							 R"( "gameCount": {"type": "int", "value": 1}, "playAudio": {"type": "int", "value": 2}})";
 	write(file("data/store.json"), save);

@@ -1,6 +1,7 @@
 // The flow from launch to the end of a season and back: the splash hands over to the menu, the
 // menu starts or continues a season and leads everywhere, the season ends in its result and the
 // high scores, and every front-end screen answers the Back key and its sound toggle.
+#include "game/money_format.h"
 #include "scripted.h"
 
 #include <algorithm>
@@ -17,7 +18,15 @@ size_t countCalls(const Json &p_calls, const std::string &p_prefix) {
 }
 
 TEST_F(FrontEndTest, AFreshStartShowsTheSplashForThreeSecondsThenFadesToTheMenu) {
-	play("dump launched\ntap 640 360\nkey back\nwait 2.9\ndump splash\nwait 0.2\ndump fading\nwait 1.5\ndump menu\n");
+	play("dump launched\n"
+		 "tap 640 360\n"
+		 "key back\n"
+		 "wait 2.9\n"
+		 "dump splash\n"
+		 "wait 0.2\n"
+		 "dump fading\n"
+		 "wait 1.5\n"
+		 "dump menu\n");
 	const Dump launched = dump("launched");
 	EXPECT_EQ(launched.screen()["type"], "Splash");
 	EXPECT_EQ(launched.sceneNumber(), 0);
@@ -41,9 +50,30 @@ TEST_F(FrontEndTest, AFreshStartShowsTheSplashForThreeSecondsThenFadesToTheMenu)
 }
 
 TEST_F(FrontEndTest, PlayStartsANewGameUntilADayHasEndedThenOffersTheOldOne) {
-	play("scene menu\ntap play\nwait 1.6\ndump newGame\nwait 66\ntap continue\ntap option\nwait 0.3\ntap home\nwait 1.1\n"
-		 "tap play\nwait 0.3\ndump choice\ntap tutorial\ntap play\nwait 0.5\ndump blocked\n"
-		 "tap exitNewGameCheck\ndump closed\ntap play\nwait 0.3\ntap old\nwait 1.6\ndump oldGame\n");
+	play("scene menu\n"
+		 "tap play\n"
+		 "wait 1.6\n"
+		 "dump newGame\n"
+		 "wait 66\n"
+		 "tap continue\n"
+		 "tap option\n"
+		 "wait 0.3\n"
+		 "tap home\n"
+		 "wait 1.1\n"
+		 "tap play\n"
+		 "wait 0.3\n"
+		 "dump choice\n"
+		 "tap tutorial\n"
+		 "tap play\n"
+		 "wait 0.5\n"
+		 "dump blocked\n"
+		 "tap exitNewGameCheck\n"
+		 "dump closed\n"
+		 "tap play\n"
+		 "wait 0.3\n"
+		 "tap old\n"
+		 "wait 1.6\n"
+		 "dump oldGame\n");
 	const Dump newGame = dump("newGame");
 	EXPECT_EQ(newGame.screen()["type"], "GameScene");
 	EXPECT_TRUE(newGame.state()["newGame"].get<bool>());
@@ -67,8 +97,21 @@ TEST_F(FrontEndTest, PlayStartsANewGameUntilADayHasEndedThenOffersTheOldOne) {
 TEST_F(FrontEndTest, TheBackKeyOnAFrontEndScreenAsksToQuitAndNeverCloses) {
 	for (const char *screen : {"menu", "scores", "credits", "end"}) {
 		SCOPED_TRACE(screen);
-		play(std::string("scene ") + screen + "\nkey back\nwait 0.5\ndump asked\nkey back\nframes 1\ndump again\n" +
-				"tap no\ndump answered\nkey back\ndump reopened\nkey 9\nwait 0.3\ntap yes\nframes 1\n");
+		play(std::string("scene ") + screen + "\n"
+				"key back\n"
+				"wait 0.5\n"
+				"dump asked\n"
+				"key back\n"
+				"frames 1\n"
+				"dump again\n" +
+				"tap no\n"
+				"dump answered\n"
+				"key back\n"
+				"dump reopened\n"
+				"key 9\n"
+				"wait 0.3\n"
+				"tap yes\n"
+				"frames 1\n");
 		EXPECT_TRUE(dump("asked").node("quitPopUp")["visible"].get<bool>());
 		const Dump again = dump("again");
 		EXPECT_TRUE(again.node("quitPopUp")["visible"].get<bool>());
@@ -79,14 +122,42 @@ TEST_F(FrontEndTest, TheBackKeyOnAFrontEndScreenAsksToQuitAndNeverCloses) {
 }
 
 TEST_F(FrontEndTest, AWholeSeasonEndsInItsResultRankAndHighScores) {
-	std::string script = "set HIGHSCORE1 int 300000\nset HIGHSCORE2 int 200000\nset HIGHSCORE3 int 1\nscene menu\n"
-						 "tap play\nwait 1.6\ntap lemon\nwait 0.4\ntap buyLemonTree1\nwait 1.1\ntap lemon1T1\ntap lemon2T1\n"
-						 "tap ice\nwait 0.4\ntap buyLowIce\ntap iceMine\nwait 0.6\ntap manage\nwait 0.4\ntap item\n"
-						 "tap buyCupLow\ntap buySugarLow\ntap exitItem\n";
+	std::string script = "set HIGHSCORE1 int 300000\n"
+						 "set HIGHSCORE2 int 200000\n"
+						 "set HIGHSCORE3 int 1\n"
+						 "scene menu\n"
+						 "tap play\n"
+						 "wait 1.6\n"
+						 "tap lemon\n"
+						 "wait 0.4\n"
+						 "tap buyLemonTree1\n"
+						 "wait 1.1\n"
+						 "tap lemon1T1\n"
+						 "tap lemon2T1\n"
+						 "tap ice\n"
+						 "wait 0.4\n"
+						 "tap buyLowIce\n"
+						 "tap iceMine\n"
+						 "wait 0.6\n"
+						 "tap manage\n"
+						 "wait 0.4\n"
+						 "tap item\n"
+						 "tap buyCupLow\n"
+						 "tap buySugarLow\n"
+						 "tap exitItem\n";
 	for (int day = 1; day < 30; ++day) {
-		script += "wait 66\ntap continue\n";
+		script += "wait 66\n"
+				  "tap continue\n";
 	}
-	script += "wait 66\ndump fading\nwait 3\ndump result\ntap home\nwait 1.1\ntap play\nwait 1.6\ndump fresh\n";
+	script += "wait 66\n"
+			  "dump fading\n"
+			  "wait 3\n"
+			  "dump result\n"
+			  "tap home\n"
+			  "wait 1.1\n"
+			  "tap play\n"
+			  "wait 1.6\n"
+			  "dump fresh\n";
 	play(script);
 	const Json saved = store();
 	EXPECT_EQ(saved["ExistingGame"]["value"], 0);
@@ -99,9 +170,7 @@ TEST_F(FrontEndTest, AWholeSeasonEndsInItsResultRankAndHighScores) {
 	EXPECT_EQ(result.sceneNumber(), 3);
 	EXPECT_EQ(result.number("finalMoney"), money);
 	EXPECT_EQ(result.node("titleLabel")["text"], "GAME OVER");
-	char text[64];
-	std::snprintf(text, sizeof text, "You made $%d.%02d.", money / 100, money % 100);
-	EXPECT_EQ(result.node("resultLabel")["text"], text);
+	EXPECT_EQ(result.node("resultLabel")["text"], "You made " + zest::formatMoney(money) + ".");
 	EXPECT_EQ(result.node("rankingLabel")["text"], "Ranking: F");
 	EXPECT_EQ(result.root["ads"]["banners"]["0"], true);
 	EXPECT_EQ(saved["HIGHSCORE1"]["value"], 300000);
@@ -126,11 +195,16 @@ TEST_F(FrontEndTest, ResultsAndHighScoresReadAsDollarsWithTheirRanks) {
 				 Case{"set moneyCents int -950\n", "You made -$9.50.", "Ranking: F"}}) {
 		SCOPED_TRACE(c.result);
 		std::filesystem::remove_all(file("data"));
-		play(std::string(c.settings) + "scene end\ndump end\n");
+		play(std::string(c.settings) + "scene end\n"
+				"dump end\n");
 		EXPECT_EQ(dump("end").node("resultLabel")["text"], c.result);
 		EXPECT_EQ(dump("end").node("rankingLabel")["text"], c.rank);
 	}
-	play("set HIGHSCORE1 int 300000\nset HIGHSCORE2 int 5\nset HIGHSCORE3 int 0\nscene scores\ndump scores\n");
+	play("set HIGHSCORE1 int 300000\n"
+		 "set HIGHSCORE2 int 5\n"
+		 "set HIGHSCORE3 int 0\n"
+		 "scene scores\n"
+		 "dump scores\n");
 	const Dump scores = dump("scores");
 	EXPECT_EQ(scores.sceneNumber(), 5);
 	const char *const lines[3] = {"1.  $3000.00", "2.  $0.05", "3.  -------"};
@@ -148,7 +222,8 @@ TEST_F(FrontEndTest, ResultsAndHighScoresReadAsDollarsWithTheirRanks) {
 TEST_F(FrontEndTest, TheCreditsWrapWithinTheirWidthsAndStackWithEvenGaps) {
 	for (auto [w, h] : {std::pair{1280.0, 720.0}, {480.0, 320.0}}) {
 		SCOPED_TRACE(w);
-		play("scene credits\ndump credits\n", "--size " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+		play("scene credits\n"
+			 "dump credits\n", "--size " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
 		const Dump credits = dump("credits");
 		EXPECT_EQ(credits.sceneNumber(), 6);
 		const Json &title = credits.node("titleLabel");
@@ -169,8 +244,15 @@ TEST_F(FrontEndTest, EverySoundToggleSwitchesTheSettingAndTheMusic) {
 	for (const char *screen : {"menu", "scores", "credits", "end"}) {
 		SCOPED_TRACE(screen);
 		std::filesystem::remove_all(file("data"));
-		play(std::string("set playAudio int 2\nset gameCount int 1\nscene ") + screen +
-				"\ndump off\ntap volume\ndump on\ntap volume\ndump offAgain\n");
+		play(std::string("set playAudio int 2\n"
+						 "set gameCount int 1\n"
+						 "scene ") + screen +
+				"\n"
+				"dump off\n"
+				"tap volume\n"
+				"dump on\n"
+				"tap volume\n"
+				"dump offAgain\n");
 		EXPECT_EQ(dump("off").node("volume")["image"], "soundOff.png");
 		EXPECT_FALSE(dump("off").root["audio"]["musicPlaying"].get<bool>());
 		EXPECT_EQ(dump("off").node("volume")["color"], Json::parse("[0, 0, 0]")) << "drawn black";
@@ -182,7 +264,12 @@ TEST_F(FrontEndTest, EverySoundToggleSwitchesTheSettingAndTheMusic) {
 	// Never set (0): the first press turns the sound on; entering a screen with the music playing
 	// does not start it again.
 	std::filesystem::remove_all(file("data"));
-	play("set gameCount int 1\nscene scores\ntap volume\nscene credits\nscene menu\ndump menu\n");
+	play("set gameCount int 1\n"
+		 "scene scores\n"
+		 "tap volume\n"
+		 "scene credits\n"
+		 "scene menu\n"
+		 "dump menu\n");
 	EXPECT_EQ(store()["playAudio"]["value"], 1);
 	EXPECT_EQ(countCalls(dump("menu").root["audio"]["calls"], "playBackgroundMusic"), 1u);
 }
@@ -198,8 +285,12 @@ TEST_F(FrontEndTest, EveryFrontEndButtonLeadsWhereItShould) {
 				 Case{"end", "play", "GameScene", 1.0}}) {
 		SCOPED_TRACE(testing::Message() << c.from << " " << c.button);
 		char wait[96];
-		std::snprintf(wait, sizeof wait, "wait %.3f\ndump during\nwait 0.1\ndump after\n", c.fade - 0.05);
-		play(std::string("scene ") + c.from + "\ntap " + c.button + "\n" + wait);
+		std::snprintf(wait, sizeof wait, "wait %.3f\n"
+										 "dump during\n"
+										 "wait 0.1\n"
+										 "dump after\n", c.fade - 0.05);
+		play(std::string("scene ") + c.from + "\n"
+				"tap " + c.button + "\n" + wait);
 		EXPECT_TRUE(dump("during").root["transition"].get<bool>());
 		EXPECT_FALSE(dump("after").root["transition"].get<bool>());
 		EXPECT_EQ(dump("after").screen()["type"], c.to);

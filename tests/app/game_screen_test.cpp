@@ -1,12 +1,17 @@
-// The game screen as built: every HUD and area node where the layout's fractions put it, at three
-// screen sizes; the stock column and the advertising columns following the state; the asset
-// folders chosen by the screen's height.
+// The game screen as the player sees it at every window shape: in each area every button takes a
+// tap where it shows, every text and price lies on screen, no text or button runs into another
+// and nothing of the areas into the HUD; a few places that are fixed fractions of the screen; the
+// stock column and the advertising columns following the state; the asset folders chosen by the
+// screen's height.
 #include "game_dump.h"
 #include "run_game.h"
+#include "screen_boxes.h"
 #include "screen_sizes.h"
+#include "scripted.h"
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 using namespace zest::testing;
 
@@ -32,105 +37,212 @@ constexpr double kTolerance = 0.01;
 double width(const Json &p_node) { return x(p_node["size"]); }
 double height(const Json &p_node) { return y(p_node["size"]); }
 
-TEST_F(GameScreenTest, EveryNodeSitsWhereTheFractionsOfTheScreenPutIt) {
+// Each area on screen in turn, in a game with two trees bought and full of lemons and every count
+// as long as it gets.
+class GameScreenLayoutTest : public ScriptedTest, public ::testing::WithParamInterface<const char *> {
+protected:
+	static constexpr const char *kAreas[4] = {"ice", "stand", "lemon", "manage"};
+
+	void SetUp() override {
+		ScriptedTest::SetUp();
+		std::string script = "set moneyCents int 2147483647\n"
+							 "set numLemons int 2147483647\n"
+							 "set numIce int 2147483647\n"
+							 "set numSugar int 2147483647\n"
+							 "set numCups int 2147483647\n"
+							 "set numberOfIceHitsLeft int 99999\n"
+							 "set reputation int 1000\n"
+							 "set temperature int 104\n";
+		for (int k = 1; k <= 2; ++k) {
+			script += "set isTree" + std::to_string(k) + "Purchased bool true\n";
+			for (int i = 1; i <= 5; ++i) {
+				script += "set lemon" + std::to_string(i) + "T" + std::to_string(k) + " bool true\n";
+			}
+		}
+		script += "scene game-continue\n";
+		for (const char *area : kAreas) {
+			script += std::string("tap ") + area + "\n" +
+					"wait 0.5\n"
+					"dump " + area + "\n";
+		}
+		play(script, std::string("--seed 7 --size ") + GetParam());
+	}
+
+	struct Shown {
+		std::shared_ptr<const Dump> dump; // what the nodes point into
+		Box stage;
+		std::vector<Placed> nodes; // drawn and at least partly on the stage, in drawing order
+		std::string areaLayer;
+		std::vector<Placed> all;   // every node, in drawing order
+	};
+	Shown shown(const char *p_area) const {
+		auto area = std::make_shared<const Dump>(dump(p_area));
+		Shown result{area, stageOf(*area), {}, std::string(p_area) + "Layer", {}};
+		inDrawingOrder(area->root["scene"], result.all);
+		for (const Placed &placed : result.all) {
+			const Box &box = placed.box;
+			const Box &stage = result.stage;
+			if (placed.shown() && box.right > stage.left && box.left < stage.right && box.top > stage.bottom &&
+					box.bottom < stage.top) {
+				result.nodes.push_back(placed);
+			}
+		}
+		return result;
+	}
+	// Whether p_inner lies below p_outer in the tree.
+	static bool isBelow(const Placed &p_inner, const Placed &p_outer) {
+		bool found = false;
+		forEachNode(*p_outer.node, [&](const Json &p_node, const Placement &, const Box &) {
+			found = found || (&p_node == p_inner.node && p_inner.node != p_outer.node);
+		});
+		return found;
+	}
+	static bool isA(const Placed &p_placed, const char *p_type) { return (*p_placed.node)["type"] == p_type; }
+	static bool overlap(const Box &p_a, const Box &p_b) {
+		// Touching edges and rounding are not running into each other.
+		const double slack = 0.5;
+		return p_a.left < p_b.right - slack && p_b.left < p_a.right - slack && p_a.bottom < p_b.top - slack &&
+				p_b.bottom < p_a.top - slack;
+	}
+	Dump dump(const std::string &p_name) const { return ScriptedTest::dump(p_name); }
+	// The nodes of one layer.
+	std::vector<const Placed *> of(const Shown &p_shown, const std::string &p_layer) const {
+		std::vector<const Placed *> found;
+		// A layer's own box need not be on screen: an area's layer spans the strip's first screen.
+		const Placed *layer = nullptr;
+		for (const Placed &placed : p_shown.all) {
+			if (placed.name() == p_layer) {
+				layer = &placed;
+			}
+		}
+		EXPECT_TRUE(layer) << "no " << p_layer;
+		for (const Placed &placed : p_shown.nodes) {
+			if (layer && isBelow(placed, *layer)) {
+				found.push_back(&placed);
+			}
+		}
+		return found;
+	}
+};
+
+TEST_P(GameScreenLayoutTest, InEachAreaEveryButtonTakesATapWhereItShowsAndEveryTextLiesOnScreen) {
+	for (const char *area : kAreas) {
+		SCOPED_TRACE(area);
+		const Shown screen = shown(area);
+		int buttons = 0;
+		for (const Placed &button : screen.nodes) {
+			if (!isA(button, "Button") || button.name().empty()) {
+				continue;
+			}
+			const double cx = x((*button.node)["world"]);
+			const double cy = y((*button.node)["world"]);
+			if (!screen.stage.contains(cx, cy)) {
+				continue; // the area beside, just past the edge
+			}
+			// A touch goes to the topmost button under it: the last drawn.
+			const Placed *top = nullptr;
+			for (const Placed &other : screen.nodes) {
+				if (isA(other, "Button") && covers(*other.node, other.placement, cx, cy)) {
+					top = &other;
+				}
+			}
+			++buttons;
+			EXPECT_EQ(top, &button) << button.name() << " lies under " << (top ? nameOf(*top->node) : "nothing");
+		}
+		EXPECT_GE(buttons, 6) << "the HUD's five and the area's own";
+		for (const Placed *node : of(screen, screen.areaLayer)) {
+			if (isA(*node, "Label") || (*node->node).contains("text")) {
+				EXPECT_TRUE(node->box.within(screen.stage, 1))
+						<< nameOf(*node->node) << " at " << describe(node->box) << " leaves the stage at " << describe(screen.stage);
+			}
+		}
+	}
+}
+
+TEST_P(GameScreenLayoutTest, NoTextRunsIntoAnythingAndNothingOfTheAreasIntoTheHud) {
+	auto pictured = [](const Placed *p_node) { return p_node->node->contains("image") || p_node->node->contains("text"); };
+	for (const char *area : kAreas) {
+		SCOPED_TRACE(area);
+		const Shown screen = shown(area);
+		std::vector<const Placed *> hud, areaNodes;
+		for (const Placed *node : of(screen, "hudLayer")) {
+			if (pictured(node)) {
+				hud.push_back(node);
+			}
+		}
+		for (const Placed *node : of(screen, screen.areaLayer)) {
+			if (pictured(node)) {
+				areaNodes.push_back(node);
+			}
+		}
+		EXPECT_GE(hud.size(), 20u);
+		EXPECT_GE(areaNodes.size(), 3u);
+		for (const Placed *node : areaNodes) {
+			for (const Placed *top : hud) {
+				EXPECT_FALSE(overlap(node->box, top->box)) << nameOf(*node->node) << " runs into the HUD's " << nameOf(*top->node);
+			}
+		}
+		// In the HUD only a bar and its outline lie on each other.
+		for (size_t i = 0; i < hud.size(); ++i) {
+			for (size_t j = i + 1; j < hud.size(); ++j) {
+				const std::string a = hud[i]->name(), b = hud[j]->name();
+				const bool barAndOutline = (a == "TimeBar" && b == "timeBarOutline") ||
+						(a == "ReputationBar" && b == "reputationBarOutline");
+				if (!barAndOutline) {
+					EXPECT_FALSE(overlap(hud[i]->box, hud[j]->box)) << a << " runs into " << b;
+				}
+			}
+		}
+		// In the area a text lies on nothing but the picture it is written on: the taps left on the
+		// mountain. Pictures may lie on each other (the penguin before the mountain, the clear edges
+		// of the trees and of a price button beside one), and which button takes a tap is checked
+		// above.
+		for (const Placed *text : areaNodes) {
+			if (!isA(*text, "Label")) {
+				continue;
+			}
+			for (const Placed *other : areaNodes) {
+				const bool meant = other == text || isBelow(*text, *other) || isBelow(*other, *text) ||
+						(text->name() == "hitsLeftLabel" && other->name() == "iceMine");
+				if (!meant) {
+					EXPECT_FALSE(overlap(text->box, other->box)) << nameOf(*text->node) << " runs into " << nameOf(*other->node);
+				}
+			}
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, GameScreenLayoutTest, ::testing::ValuesIn(kScreenSizes), sizeName);
+
+// Where a number is the point: the money in the middle, the day's time bar across three quarters
+// of the screen, the gear in its corner, trees not bought parked above the screen with their
+// prices below them, and the panels' places in the drawing order.
+TEST_F(GameScreenTest, AFewPlacesAreTheFractionsOfTheScreenTheyWereDrawnFor) {
 	for (auto [w, h] : {std::pair{1280.0, 720.0}, {1920.0, 1080.0}, {480.0, 320.0}}) {
-		SCOPED_TRACE(testing::Message() << w << "x" << h);
+		SCOPED_TRACE(::testing::Message() << w << "x" << h);
 		const Dump dump = dumpAfter("scene game-new\n", std::to_string(int(w)) + "x" + std::to_string(int(h)));
 		EXPECT_EQ(dump.sceneNumber(), 2);
 		EXPECT_EQ(dump.screen()["tag"], 1);
 		EXPECT_EQ(dump.number("currentArea"), 2) << "the ice area is on screen";
-
-		// HUD.
 		EXPECT_AT(dump.node("moneyLabel"), 0.5 * w, 0.92 * h);
 		EXPECT_EQ(dump.node("moneyLabel")["text"], "$40.00");
 		const Json &gear = dump.node("option");
 		EXPECT_AT(gear, 0.08 * w, 0.9 * h);
 		EXPECT_NEAR(width(gear), 0.08 * w, kTolerance);
-		const Json &lemonIcon = dump.node("lemonIcon");
-		EXPECT_AT(lemonIcon, 0.71 * w, 0.91 * h);
-		EXPECT_NEAR(height(lemonIcon), h / 16, kTolerance);
-		EXPECT_AT(dump.node("iceIcon"), 0.71 * w, 0.81 * h);
-		EXPECT_AT(dump.node("lemonsLabel"), 0.71 * w + width(lemonIcon) / 2 + h / 40, 0.91 * h);
-		EXPECT_AT(dump.node("temperatureLabel"), 0.08 * w, 0.77 * h);
 		const Json &timeBar = dump.node("TimeBar");
 		EXPECT_AT(timeBar, 0.5 * w, 0.7 * h);
 		EXPECT_NEAR(width(timeBar), 0.75 * w, kTolerance);
 		EXPECT_EQ(timeBar["rotation"], 180);
-		const Json &timeOutline = dump.node("timeBarOutline");
-		EXPECT_EQ(timeOutline["position"], timeBar["position"]);
-		EXPECT_EQ(timeOutline["scale"], timeBar["scale"]);
-		const Json &reputationBar = dump.node("ReputationBar");
-		EXPECT_AT(reputationBar, 0.5 * w, 0.82 * h);
-		EXPECT_NEAR(width(reputationBar), 0.17 * w, kTolerance);
-		EXPECT_NEAR(height(reputationBar), 0.075 * h, kTolerance);
-		const Json &reputationOutline = dump.node("reputationBarOutline");
-		EXPECT_NEAR(width(reputationOutline), width(reputationBar), kTolerance);
-		EXPECT_NEAR(height(reputationOutline), height(reputationBar), kTolerance);
-		const Json &reputation = dump.node("reputationLabel");
-		EXPECT_EQ(reputation["text"], "0");
-		EXPECT_AT(reputation, 0.5 * w - width(reputationOutline) / 2 - w / 320 - x(reputation["content"]) / 2, 0.82 * h);
-		const Json &maximum = dump.node("reputationMaxLabel");
-		EXPECT_AT(maximum, 0.5 * w + width(reputationOutline) / 2 + w / 320 + x(maximum["content"]) / 2, 0.82 * h);
-		for (auto [name, fx, fy] : {std::tuple{"stand", 0.28, 0.926}, {"ice", 0.2, 0.926}, {"lemon", 0.2, 0.794},
-					 {"manage", 0.28, 0.794}}) {
-			EXPECT_AT(dump.node(name), fx * w, fy * h);
-			EXPECT_NEAR(width(dump.node(name)), 0.07 * w, kTolerance) << name;
-		}
-
-		// Stand area, one screen to the right.
-		const Json &standFloor = dump.node("standFloor");
-		const double floorHeight = height(standFloor);
-		EXPECT_AT(standFloor, 1.5 * w, floorHeight / 2);
-		EXPECT_NEAR(width(standFloor), w, kTolerance);
-		const double underTimeBar = 0.7 * h - height(timeOutline) / 2 - floorHeight;
-		const Json &stand = dump.node("lemonadeMenu");
-		EXPECT_EQ(stand["anchor"], Json::parse("[0.5, 0]"));
-		EXPECT_AT(stand, 1.5 * w, floorHeight * 0.95);
-		EXPECT_NEAR(height(stand), underTimeBar * 0.98, kTolerance);
-		EXPECT_NEAR(x(stand["world"]), 1.5 * w, kTolerance);
-		const Json &jar = dump.node("lemonadeBar");
-		EXPECT_EQ(jar["rotation"], 270);
-		EXPECT_NEAR(width(jar), height(stand) * 0.5, kTolerance);
-		EXPECT_AT(jar, 1.5 * w - width(stand) * 0.51 - width(jar) * 0.5, floorHeight * 0.95 + height(stand) * 0.5);
-
-		// Ice area, on screen.
-		const double iceFloor = height(dump.node("iceFloor"));
-		const Json &mountain = dump.node("iceMine");
-		EXPECT_AT(mountain, 0.8 * w, iceFloor);
-		EXPECT_NEAR(height(mountain), (0.7 * h - height(timeOutline) / 2 - iceFloor) * 0.98, kTolerance);
-		EXPECT_AT(dump.node("penguin"), 0.55 * w, iceFloor * 0.98);
-		EXPECT_NEAR(height(dump.node("penguin")), 0.35 * h, kTolerance);
-		const Json &highIce = dump.node("buyHighIce");
-		EXPECT_EQ(highIce["text"], "$10.00");
-		EXPECT_AT(highIce, 7 * w / 24 * 0.4 + 7 * w / 24 * 0.3 + width(highIce) / 2, 0.55 * h);
-		EXPECT_AT(dump.node("buyLowIce"), x(highIce["position"]), 0.38 * h);
-		EXPECT_AT(dump.node("hitsLeftLabel"), 0.8 * w, iceFloor + height(mountain) * 0.11);
-
-		// Lemon area: trees not bought yet are parked above the screen, their buy buttons shown.
 		for (auto [k, c] : {std::pair{1, 0.175}, {2, 0.5}, {3, 0.825}}) {
 			const std::string number = std::to_string(k);
 			const Json &tree = dump.node("lemonTree" + number);
 			EXPECT_AT(tree, c * w - w, 2 * h);
+			EXPECT_EQ(tree["children"].size(), 5u);
 			const Json &buy = dump.node("buyLemonTree" + number);
 			EXPECT_TRUE(buy["visible"].get<bool>());
 			EXPECT_AT(buy, c * w - w, 0.4 * h);
-			EXPECT_NEAR(width(buy), 0.3 * w, kTolerance);
-			EXPECT_EQ(tree["children"].size(), 5u);
 		}
-		const Json &tree2 = dump.node("lemonTree2");
-		const double treeScale = x(tree2["scale"]);
-		const Json &lemon = dump.node("lemon3T2");
-		EXPECT_AT(lemon, width(tree2) * 0.54 / treeScale, height(tree2) * 0.86 / treeScale);
-		EXPECT_EQ(lemon["rotation"], -75);
-		EXPECT_EQ(lemon["tag"], 1);
-		EXPECT_NEAR(width(lemon), width(tree2) / 4.5, kTolerance);
-
-		// Management area.
-		const double managerFloor = height(dump.node("managerFloor"));
-		EXPECT_AT(dump.node("ad"), 0.5 * w - 2 * w, managerFloor * 0.85);
-		EXPECT_AT(dump.node("item"), 0.18 * w - 2 * w, managerFloor * 0.75);
-		EXPECT_AT(dump.node("fountain"), 0.82 * w - 2 * w, managerFloor * 0.6);
-
+		EXPECT_EQ(dump.node("lemon3T2")["tag"], 1) << "what the lemons are told apart by";
 		// Panels: hidden, above everything, each at its own z-order.
 		for (auto [name, z] : {std::pair{"waterTreePopUp", 998}, {"adPopUp", 997}, {"itemPopUp", 996},
 					 {"fountainPopUp", 995}, {"lemonadeMenuPopUp", 994}, {"optionsPopUp", 993}, {"dayOverPopUp", 992},
@@ -148,8 +260,9 @@ TEST_F(GameScreenTest, TheSugarAndCupColumnFollowsTheLongerFirstColumnText) {
 	};
 	for (const Case &c : {Case{100, 5, "lemonsLabel"}, Case{100, 1000, "iceLabel"}, Case{10, 10, "lemonsLabel"}}) {
 		SCOPED_TRACE(testing::Message() << c.lemons << " lemons, " << c.ice << " ice");
-		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\nset numIce int " +
-						std::to_string(c.ice) + "\nscene game-continue\n",
+		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\n" +
+						"set numIce int " + std::to_string(c.ice) + "\n" +
+						"scene game-continue\n",
 				"1280x720");
 		const double h = 720;
 		const Json &longer = dump.node(c.longer);
@@ -164,9 +277,16 @@ TEST_F(GameScreenTest, TheSugarAndCupColumnFollowsTheLongerFirstColumnText) {
 		EXPECT_NEAR(x(dump.node("sugarLabel")["position"]), x(sugar["position"]) + width(sugar) / 2 + h / 40, kTolerance);
 	}
 	// Picking lemons during play lengthens the lemon text, and the column moves with it.
-	const Dump before = dumpAfter("set numLemons int 95\nset isTree1Purchased bool true\nscene game-continue\n", "1280x720");
-	const Dump after = dumpAfter("set numLemons int 95\nset isTree1Purchased bool true\nset lemon1T1 bool true\nscene game-continue\n"
-								 "tap lemon\nwait 0.4\ntap lemon1T1\n",
+	const Dump before = dumpAfter("set numLemons int 95\n"
+								  "set isTree1Purchased bool true\n"
+								  "scene game-continue\n", "1280x720");
+	const Dump after = dumpAfter("set numLemons int 95\n"
+								 "set isTree1Purchased bool true\n"
+								 "set lemon1T1 bool true\n"
+								 "scene game-continue\n"
+								 "tap lemon\n"
+								 "wait 0.4\n"
+								 "tap lemon1T1\n",
 			"1280x720");
 	EXPECT_EQ(after.node("lemonsLabel")["text"], "105");
 	// One character more moves the lemon text's centre by h/40, and the column by as much again.
@@ -190,9 +310,11 @@ TEST_F(GameScreenTest, StockCountsOfAnyLengthStayInsideTheFrameInTheirOrder) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.size << ": " << c.lemons << " " << c.ice << " " << c.sugar << " " << c.cups);
-		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\nset numIce int " +
-						std::to_string(c.ice) + "\nset numSugar int " + std::to_string(c.sugar) + "\nset numCups int " +
-						std::to_string(c.cups) + "\nscene game-continue\n",
+		const Dump dump = dumpAfter("set numLemons int " + std::to_string(c.lemons) + "\n" +
+						"set numIce int " + std::to_string(c.ice) + "\n" +
+						"set numSugar int " + std::to_string(c.sugar) + "\n" +
+						"set numCups int " + std::to_string(c.cups) + "\n" +
+						"scene game-continue\n",
 				c.size);
 		const double w = x(dump.root["visibleSize"]);
 		const double h = y(dump.root["visibleSize"]);
@@ -224,7 +346,11 @@ TEST_F(GameScreenTest, StockCountsOfAnyLengthStayInsideTheFrameInTheirOrder) {
 TEST_F(GameScreenTest, TheRecipePanelsPriceRowLiesInsideThePanelsFrameAtEverySize) {
 	for (const char *size : kScreenSizes) {
 		SCOPED_TRACE(size);
-		const Dump dump = dumpAfter("scene game-new\ntap stand\nwait 0.4\ntap lemonadeMenu\nwait 0.5\n", size);
+		const Dump dump = dumpAfter("scene game-new\n"
+									"tap stand\n"
+									"wait 0.4\n"
+									"tap lemonadeMenu\n"
+									"wait 0.5\n", size);
 		const Json &picture = dump.node("lemonadeMenuPopUp")["children"][0];
 		ASSERT_EQ(picture["image"], "PopUp2.png");
 		// The picture's dark border is 26 of its 800 units high at the bottom, shadow included.
@@ -238,7 +364,8 @@ TEST_F(GameScreenTest, TheRecipePanelsPriceRowLiesInsideThePanelsFrameAtEverySiz
 }
 
 TEST_F(GameScreenTest, EachAdvertisingColumnShowsItsPriceOrItsDaysLeft) {
-	const Dump dump = dumpAfter("set daysOfAd2 int 3\nscene game-continue\n", "1280x720");
+	const Dump dump = dumpAfter("set daysOfAd2 int 3\n"
+								"scene game-continue\n", "1280x720");
 	EXPECT_FALSE(dump.node("internet")["visible"].get<bool>());
 	EXPECT_TRUE(dump.node("internetDaysLabel")["visible"].get<bool>());
 	EXPECT_EQ(dump.node("internetDaysLabel")["text"], "3 days left");

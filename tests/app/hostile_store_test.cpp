@@ -103,13 +103,33 @@ const Hostile kHostile[] = {
 
 // Load the season, play a day on it; then stock up (a full jar, cups and what the next jar takes)
 // and play another; then end the season and look at the high scores.
-const char *const kScript = "scene game-continue\nframes 1\ndump loaded.json\nwait 66\nstore day1.json\n"
-							"set numCups int 200\nset numLemons int 200\nset numIce int 200\nset numSugar int 200\n"
-							"set recipeLemon int 7\nset recipeSugar int 9\nset recipeIce int 10\nset price int 25\n"
-							"set lemonadeCounter float 10\nset currentRecipeLemon int 7\nset currentRecipeIce int 10\n"
+const char *const kScript = "scene game-continue\n"
+							"frames 1\n"
+							"dump loaded.json\n"
+							"wait 66\n"
+							"store day1.json\n"
+							"set numCups int 200\n"
+							"set numLemons int 200\n"
+							"set numIce int 200\n"
+							"set numSugar int 200\n"
+							"set recipeLemon int 7\n"
+							"set recipeSugar int 9\n"
+							"set recipeIce int 10\n"
+							"set price int 25\n"
+							"set lemonadeCounter float 10\n"
+							"set currentRecipeLemon int 7\n"
+							"set currentRecipeIce int 10\n"
 							"set currentRecipeSugar int 9\n"
-							"scene game-continue\nwait 50\ndump selling.json\nwait 16\n"
-							"scene end\nframes 1\nstore final.json\nscene scores\nframes 1\ndump scores.json\n";
+							"scene game-continue\n"
+							"wait 50\n"
+							"dump selling.json\n"
+							"wait 16\n"
+							"scene end\n"
+							"frames 1\n"
+							"store final.json\n"
+							"scene scores\n"
+							"frames 1\n"
+							"dump scores.json\n";
 
 TEST_F(HostileStoreTest, EveryStoredKeyGivenAValuePlayNeverWritesLoadsAsPlayCouldHaveLeftItAndTheSeasonSells) {
 	const std::vector<StoredKey> save = stockedSave();

@@ -77,9 +77,16 @@ TEST_F(KillTest, AGameKilledAtAnyMomentLeavesAWholeSaveAndContinuesTheDayAfter) 
 #endif
 	std::string play = "scene game-continue\n";
 	for (int day = 1; day < 30; ++day) {
-		play += "wait 66\ntap continue\n";
+		play += "wait 66\n"
+				"tap continue\n";
 	}
-	const std::string restart = "scene menu\ntap play\nwait 0.3\ndump menu.json\ntap old\nwait 1.6\ndump game.json\n";
+	const std::string restart = "scene menu\n"
+								"tap play\n"
+								"wait 0.3\n"
+								"dump menu.json\n"
+								"tap old\n"
+								"wait 1.6\n"
+								"dump game.json\n";
 
 	// How long a day takes here, from one uninterrupted season: each kill comes a random part
 	// of a day after the save of a random day.

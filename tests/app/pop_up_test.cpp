@@ -26,10 +26,12 @@ protected:
 		const std::vector<std::pair<double, double>> points = backgroundPoints(dump("before"), p_panel);
 		std::ostringstream taps;
 		for (const auto &[px, py] : points) {
-			taps << "tap " << px << " " << py << "\nframes 1\n";
+			taps << "tap " << px << " " << py << "\n"
+												 "frames 1\n";
 		}
 		std::filesystem::remove(file("after.json"));
-		play(p_setup + "dump before\n" + taps.str() + p_settle + "\ndump after\n", options);
+		play(p_setup + "dump before\n" + taps.str() + p_settle + "\n"
+				"dump after\n", options);
 		return points;
 	}
 
@@ -124,12 +126,25 @@ TEST_P(PopUpTest, TapsOnAPopUpsBackgroundChangeNothingOnTheOtherScreens) {
 TEST_P(PopUpTest, TheQuitQuestionShowsAboveTheMenusContinueQuestionAndNoHiddenButtonActs) {
 	const std::string options = std::string("--seed 7 --size ") + GetParam();
 	// Where the quit question's YES stands, found with the question up alone.
-	play("scene menu\nkey back\nwait 0.4\ndump alone\n", options);
+	play("scene menu\n"
+		 "key back\n"
+		 "wait 0.4\n"
+		 "dump alone\n", options);
 	const Dump alone = dump("alone");
 	const Json &yes = alone.node("yes");
 	const std::string yesAt = std::to_string(x(yes["world"])) + " " + std::to_string(y(yes["world"]));
-	play("set ExistingGame int 1\nscene menu\ntap play\nwait 0.4\nkey back\nwait 0.4\ndump both\ntap no\nframes 1\n"
-		 "tap " + yesAt + "\nframes 1\ndump answered\n",
+	play("set ExistingGame int 1\n"
+			"scene menu\n"
+			"tap play\n"
+			"wait 0.4\n"
+			"key back\n"
+			"wait 0.4\n"
+			"dump both\n"
+			"tap no\n"
+			"frames 1\n"
+			"tap " + yesAt + "\n"
+				"frames 1\n"
+				"dump answered\n",
 			options);
 	const Dump both = dump("both");
 	EXPECT_GT(both.node("quitPopUp")["z"].get<int>(), both.node("continuePopUp")["z"].get<int>())

@@ -1,8 +1,14 @@
-// Every purchase of the game screen, bought with exactly its price and with one cent less; its
-// button is green when the money covers it and red when not; the trees, the lemons and the mountain.
+// Every purchase of the purchase table, bought on the game screen with exactly its price and with
+// one cent less; its button titled with its cost on every screen that shows it, green when the
+// money covers it and red when not; the trees, the lemons and the mountain.
+#include "game/money_format.h"
+#include "game/rules.h"
 #include "scripted.h"
+#include "ui/button_names.h"
 
+#include <set>
 
+using namespace zest;
 using namespace zest::testing;
 
 namespace {
@@ -12,54 +18,96 @@ protected:
 	void play(const std::string &p_script) { ScriptedTest::play(p_script, "--seed 5"); }
 };
 
-struct Purchase {
-	const char *button;
-	int price;
-	const char *open; // taps that bring the button on screen
-	const char *member;
-	double gain;
-};
+const Json kGreen = Json::parse("[17, 119, 45]");
+const Json kRed = Json::parse("[255, 0, 0]");
 
-const char *const kToTheTrees = "tap lemon\nwait 0.4\n";
-const char *const kToTheShop = "tap manage\nwait 0.4\ntap item\nwait 0.3\n";
-const char *const kToTheAds = "tap manage\nwait 0.4\ntap ad\nwait 0.3\n";
-const char *const kToTheFountain = "tap manage\nwait 0.4\ntap fountain\nwait 0.3\n";
-const char *const kToWatering = "tap lemon\nwait 0.4\ntap lemonTree1\nwait 0.3\n";
+// The taps that bring the button of p_goods on screen, from the ice area a game starts on.
+std::string openingFor(Goods p_goods) {
+	switch (p_goods) {
+		case Goods::WaterOneTree:
+		case Goods::WaterAllTrees:
+			return "tap lemon\n"
+				   "wait 0.4\n"
+				   "tap lemonTree1\n"
+				   "wait 0.3\n";
+		case Goods::Tree:
+			return "tap lemon\n"
+				   "wait 0.4\n";
+		case Goods::Cups:
+		case Goods::Sugar:
+			return "tap manage\n"
+				   "wait 0.4\n"
+				   "tap item\n"
+				   "wait 0.3\n";
+		case Goods::Flyers:
+		case Goods::Internet:
+		case Goods::Tv:
+			return "tap manage\n"
+				   "wait 0.4\n"
+				   "tap ad\n"
+				   "wait 0.3\n";
+		case Goods::Reputation:
+			return "tap manage\n"
+				   "wait 0.4\n"
+				   "tap fountain\n"
+				   "wait 0.3\n";
+		case Goods::IceHits: return "";
+	}
+	return "";
+}
 
-const Purchase kPurchases[] = {
-		{"singleTree", 400, kToWatering, nullptr, 0}, {"allTrees", 1000, kToWatering, nullptr, 0},
-		{"buyLemonTree2", 2500, kToTheTrees, "isTree2Purchased", 1}, {"buyLemonTree3", 2500, kToTheTrees, "isTree3Purchased", 1},
-		{"buyCupLow", 50, kToTheShop, "numCups", 10}, {"buyCupMedium", 100, kToTheShop, "numCups", 25},
-		{"buyCupHigh", 175, kToTheShop, "numCups", 50}, {"buySugarLow", 50, kToTheShop, "numSugar", 10},
-		{"buySugarMedium", 100, kToTheShop, "numSugar", 25}, {"buySugarHigh", 175, kToTheShop, "numSugar", 50},
-		{"flyer", 1500, kToTheAds, "daysOfAd1", 5}, {"internet", 3000, kToTheAds, "daysOfAd2", 5},
-		{"tv", 4500, kToTheAds, "daysOfAd3", 5}, {"buyDonationLow", 50, kToTheFountain, "reputation", 1},
-		{"buyDonationMedium", 250, kToTheFountain, "reputation", 10},
-		{"buyDonationHigh", 500, kToTheFountain, "reputation", 25}, {"buyLowIce", 400, "", "numberOfIceHitsLeft", 10},
-		{"buyHighIce", 1000, "", "numberOfIceHitsLeft", 30},
-};
+// The member a purchase adds its amount to (a tree: its flag, which becomes 1); none for watering,
+// whose lemons are checked on their own.
+std::string memberFor(const Purchase &p_purchase) {
+	switch (p_purchase.goods) {
+		case Goods::WaterOneTree:
+		case Goods::WaterAllTrees: return "";
+		case Goods::Tree: return "isTree" + std::to_string(p_purchase.amount) + "Purchased";
+		case Goods::Cups: return "numCups";
+		case Goods::Sugar: return "numSugar";
+		case Goods::Reputation: return "reputation";
+		case Goods::Flyers: return "daysOfAd1";
+		case Goods::Internet: return "daysOfAd2";
+		case Goods::Tv: return "daysOfAd3";
+		case Goods::IceHits: return "numberOfIceHitsLeft";
+	}
+	return "";
+}
+
+std::string dumpName(const Purchase &p_purchase, int p_shortBy) {
+	return std::string(p_purchase.name) + (p_shortBy ? "_short" : "_exact");
+}
 
 TEST_F(PurchasesTest, EachPurchaseSucceedsWithExactlyItsPriceAndNotWithOneCentLess) {
 	std::string script;
 	for (const Purchase &p : kPurchases) {
+		// Watering needs a bought tree: tree 1, unless tree 1 is what is for sale.
+		const bool buysTreeOne = p.goods == Goods::Tree && p.amount == 1;
 		for (int shortBy : {0, 1}) {
-			const std::string name = std::string(p.button) + (shortBy ? "_short" : "_exact");
-			script += "set moneyCents double " + std::to_string(p.price - shortBy) +
-					"\nset ExistingGame int 1\nset day int 4\nset isTree1Purchased bool true\nscene game-continue\n" +
-					p.open + "dump " + name + "_before\ntap " + p.button + "\nwait 1.1\ndump " + name + "\n";
+			const std::string name = dumpName(p, shortBy);
+			script += "set moneyCents double " + std::to_string(p.cost - shortBy) + "\n" +
+					"set ExistingGame int 1\n"
+					"set day int 4\n" +
+					"set isTree1Purchased bool " + (buysTreeOne ? "false" : "true") + "\n" +
+					"scene game-continue\n" + openingFor(p.goods) +
+					"dump " + name + "_before\n"
+					"tap " + std::string(p.name) + "\n"
+					"wait 1.1\n"
+					"dump " + name + "\n";
 		}
 	}
 	play(script);
 	for (const Purchase &p : kPurchases) {
+		const std::string member = memberFor(p);
 		for (int shortBy : {0, 1}) {
-			SCOPED_TRACE(testing::Message() << p.button << (shortBy ? " one cent short" : " exact"));
-			const std::string name = std::string(p.button) + (shortBy ? "_short" : "_exact");
-			const Dump before = dump(name + "_before");
-			const Dump after = dump(name);
-			EXPECT_EQ(before.node(p.button)["color"], shortBy ? Json::parse("[255, 0, 0]") : Json::parse("[17, 119, 45]"));
-			EXPECT_EQ(after.number("moneyCents"), shortBy ? p.price - 1 : 0);
-			if (p.member) {
-				EXPECT_EQ(after.number(p.member), before.number(p.member) + (shortBy ? 0 : p.gain));
+			SCOPED_TRACE(::testing::Message() << p.name << (shortBy ? " one cent short" : " exact"));
+			const Dump before = dump(dumpName(p, shortBy) + "_before");
+			const Dump after = dump(dumpName(p, shortBy));
+			EXPECT_EQ(before.node(std::string(p.name))["color"], shortBy ? kRed : kGreen);
+			EXPECT_EQ(after.number("moneyCents"), shortBy ? p.cost - 1 : 0);
+			if (!member.empty()) {
+				const double gain = p.goods == Goods::Tree ? 1 : p.amount;
+				EXPECT_EQ(after.number(member), before.number(member) + (shortBy ? 0 : gain)) << member;
 			}
 		}
 	}
@@ -67,15 +115,12 @@ TEST_F(PurchasesTest, EachPurchaseSucceedsWithExactlyItsPriceAndNotWithOneCentLe
 	const Dump one = dump("singleTree_exact");
 	const Dump all = dump("allTrees_exact");
 	const Dump none = dump("allTrees_short");
-	int oneShown = 0, allShown = 0, noneShown = 0;
-	for (const char *lemon : {"lemon1T1", "lemon2T1", "lemon3T1", "lemon4T1", "lemon5T1", "lemon1T2", "lemon5T3"}) {
-		oneShown += one.node(lemon)["visible"].get<bool>();
-		allShown += all.node(lemon)["visible"].get<bool>();
-		noneShown += none.node(lemon)["visible"].get<bool>();
+	for (size_t n = 0; n < buttons::kLemons.size(); ++n) {
+		const char *lemon = buttons::kLemons[n];
+		EXPECT_EQ(one.node(lemon)["visible"].get<bool>(), n < 5) << lemon << ": tree 1's five";
+		EXPECT_TRUE(all.node(lemon)["visible"].get<bool>()) << lemon << ": every lemon, on trees not bought too";
+		EXPECT_FALSE(none.node(lemon)["visible"].get<bool>()) << lemon;
 	}
-	EXPECT_EQ(oneShown, 5) << "tree 1's five";
-	EXPECT_EQ(allShown, 7) << "every lemon, on trees not bought too";
-	EXPECT_EQ(noneShown, 0);
 	EXPECT_FALSE(one.node("waterTreePopUp")["visible"].get<bool>());
 	EXPECT_TRUE(none.node("waterTreePopUp")["visible"].get<bool>());
 	EXPECT_EQ(one.number("selectedTree"), 1);
@@ -86,41 +131,91 @@ TEST_F(PurchasesTest, EachPurchaseSucceedsWithExactlyItsPriceAndNotWithOneCentLe
 	EXPECT_NEAR(flyers.number("timeBetweenCustomers"), 45.0 / 40, 1e-6);
 }
 
+// The tutorial's price buttons are nameless (nothing there can be bought): each is known by the
+// game's button that stands at the same place of the same area.
+TEST_F(PurchasesTest, EveryPriceButtonIsTitledWithItsCostInTheGameAndInTheTutorial) {
+	play("scene game-new\n"
+		 "dump game\n"
+		 "scene tutorial\n"
+		 "dump tutorial\n");
+	const Dump game = dump("game");
+	for (const Purchase &p : kPurchases) {
+		EXPECT_EQ(game.node(std::string(p.name))["text"], formatMoney(p.cost)) << p.name;
+	}
+	const Dump tutorial = dump("tutorial");
+	const int money = tutorial.state()["moneyCents"].get<int>();
+	std::set<std::string> shown;
+	for (const char *layer : {"iceLayer", "lemonLayer"}) {
+		const Json &inGame = game.node(layer);
+		for (const Json &button : tutorial.node(layer)["children"]) {
+			if (button["type"] != "Button" || !button.contains("text")) {
+				continue;
+			}
+			const auto same = std::find_if(inGame["children"].begin(), inGame["children"].end(),
+					[&](const Json &p_node) { return p_node["position"] == button["position"]; });
+			ASSERT_NE(same, inGame["children"].end()) << button["text"] << " stands where the game shows nothing";
+			const std::string name = (*same)["name"];
+			SCOPED_TRACE(name);
+			const Purchase *purchase = purchaseNamed(name);
+			ASSERT_TRUE(purchase);
+			EXPECT_EQ(button["text"], formatMoney(purchase->cost));
+			EXPECT_EQ(button["color"], canAfford(money, purchase->cost) ? kGreen : kRed) << "at " << formatMoney(money);
+			shown.insert(name);
+		}
+	}
+	EXPECT_EQ(shown, (std::set<std::string>{"buyHighIce", "buyLowIce", "buyLemonTree1", "buyLemonTree3"}));
+}
+
 TEST_F(PurchasesTest, ColoursFollowTheMoneyWhateverElseLimitsThePurchase) {
-	play("set moneyCents double 175\nset reputation int 1000\nscene game-continue\ndump at175\n"
-		 "set moneyCents double 3000\nscene game-continue\ndump at3000\nset moneyCents double 0\nscene game-continue\n"
-		 "dump broke\n");
-	const Json green = Json::parse("[17, 119, 45]");
-	const Json red = Json::parse("[255, 0, 0]");
-	const Dump at175 = dump("at175");
-	for (const char *name : {"buyCupLow", "buyCupMedium", "buyCupHigh", "buySugarLow", "buySugarMedium", "buySugarHigh",
-				 "buyDonationLow"}) {
-		EXPECT_EQ(at175.node(name)["color"], green) << name << ": even at reputation 1000";
+	// Each sum against every price: green exactly where it covers the price, donations at the top
+	// of reputation too.
+	const int sums[] = {0, 175, 3000, 100000};
+	std::string script = "set reputation int 1000\n";
+	for (int money : sums) {
+		script += "set moneyCents double " + std::to_string(money) + "\n"
+				"scene game-continue\n"
+				"dump at" + std::to_string(money) + "\n";
 	}
-	for (const char *name : {"buyDonationMedium", "buyDonationHigh", "buyLowIce", "buyHighIce", "buyLemonTree1"}) {
-		EXPECT_EQ(at175.node(name)["color"], red) << name;
-	}
-	const Dump at3000 = dump("at3000");
-	EXPECT_EQ(at3000.node("flyer")["color"], green);
-	EXPECT_EQ(at3000.node("internet")["color"], green);
-	EXPECT_EQ(at3000.node("tv")["color"], red);
-	const Dump broke = dump("broke");
-	for (const char *name : {"singleTree", "allTrees", "buyLemonTree1", "buyCupLow", "flyer", "tv", "buyDonationLow",
-				 "buyLowIce", "buyHighIce"}) {
-		EXPECT_EQ(broke.node(name)["color"], red) << name;
+	play(script);
+	for (int money : sums) {
+		const Dump at = dump("at" + std::to_string(money));
+		for (const Purchase &p : kPurchases) {
+			EXPECT_EQ(at.node(std::string(p.name))["color"], money >= p.cost ? kGreen : kRed) << p.name << " at " << money;
+		}
 	}
 }
 
 TEST_F(PurchasesTest, ABoughtTreeDropsOntoTheGroundAndItsLemonsArePickedOnTheFingerDown) {
-	play("scene game-new\ntap lemon\nwait 0.4\ntap buyLemonTree2\nwait 0.5\ndump falling\nwait 0.6\ndump landed\n"
-		 "down lemon2T2\nmove 1 1\nup\ndump picked\n"
-		 "tap lemon1T2\ntap lemon3T2\ntap lemon4T2\ntap lemon5T2\nframes 1\ndump bare\n"
-		 "tap lemonTree2\nwait 0.3\ndump watering\ntap lemonTree2\ntap exitWaterTree\ntap lemonTree1\ndump elsewhere\n");
+	play("scene game-new\n"
+		 "tap lemon\n"
+		 "wait 0.4\n"
+		 "tap buyLemonTree2\n"
+		 "wait 0.5\n"
+		 "dump falling\n"
+		 "wait 0.6\n"
+		 "dump landed\n"
+		 "down lemon2T2\n"
+		 "move 1 1\n"
+		 "up\n"
+		 "dump picked\n"
+		 "tap lemon1T2\n"
+		 "tap lemon3T2\n"
+		 "tap lemon4T2\n"
+		 "tap lemon5T2\n"
+		 "frames 1\n"
+		 "dump bare\n"
+		 "tap lemonTree2\n"
+		 "wait 0.3\n"
+		 "dump watering\n"
+		 "tap lemonTree2\n"
+		 "tap exitWaterTree\n"
+		 "tap lemonTree1\n"
+		 "dump elsewhere\n");
 	const double h = 720;
 	const Dump landed = dump("landed");
 	const Json &tree = landed.node("lemonTree2");
 	EXPECT_NEAR(y(tree["position"]), 0.01 * h + y(landed.node("lemonTree1")["size"]) / 2, 0.01);
-	EXPECT_EQ(landed.number("moneyCents"), 1500);
+	EXPECT_EQ(landed.number("moneyCents"), kNewGameMoney - treePurchase(2)->cost);
 	EXPECT_TRUE(landed.state()["isTree2Purchased"].get<bool>());
 	EXPECT_FALSE(landed.node("buyLemonTree2")["visible"].get<bool>());
 	EXPECT_NEAR(y(landed.node("lemonTree1")["position"]), 2 * h, 0.01) << "the others stay where they were";
@@ -138,18 +233,31 @@ TEST_F(PurchasesTest, ABoughtTreeDropsOntoTheGroundAndItsLemonsArePickedOnTheFin
 }
 
 TEST_F(PurchasesTest, TheMountainTurnsSadOnEveryTapAndGivesIceOnlyWhileTapsAreLeft) {
-	play("scene game-new\ntap iceMine\ndump sad\nwait 0.55\ndump happy\n"
-		 "tap buyLowIce\ntap iceMine\nwait 0.3\ntap iceMine\ndump flying\nwait 0.3\ndump first\nwait 0.3\ndump both\n");
+	play("scene game-new\n"
+		 "tap iceMine\n"
+		 "dump sad\n"
+		 "wait 0.55\n"
+		 "dump happy\n"
+		 "tap buyLowIce\n"
+		 "tap iceMine\n"
+		 "wait 0.3\n"
+		 "tap iceMine\n"
+		 "dump flying\n"
+		 "wait 0.3\n"
+		 "dump first\n"
+		 "wait 0.3\n"
+		 "dump both\n");
+	const int bought = purchaseFor("buyLowIce").amount;
 	const Dump sad = dump("sad");
 	EXPECT_EQ(sad.node("iceMine")["image"], "IceMountainSad.png");
 	EXPECT_EQ(sad.number("numberOfIceHitsLeft"), 0);
 	EXPECT_EQ(sad.nodes("icePile").size(), 0u) << "no taps bought: no ice";
 	EXPECT_EQ(dump("happy").node("iceMine")["image"], "IceMountainHappy.png");
 	const Dump flying = dump("flying");
-	EXPECT_EQ(flying.number("numberOfIceHitsLeft"), 8);
+	EXPECT_EQ(flying.number("numberOfIceHitsLeft"), bought - 2);
 	EXPECT_EQ(flying.nodes("icePile").size(), 2u);
 	EXPECT_EQ(flying.number("numIce"), 0) << "the ice arrives when its pile lands";
-	EXPECT_EQ(flying.node("hitsLeftLabel")["text"], "8");
+	EXPECT_EQ(flying.node("hitsLeftLabel")["text"], std::to_string(bought - 2));
 	const Dump first = dump("first");
 	EXPECT_EQ(first.number("numIce"), 10);
 	EXPECT_EQ(first.node("iceMine")["image"], "IceMountainSad.png") << "sad until 0.5 s after the second tap";
@@ -160,9 +268,27 @@ TEST_F(PurchasesTest, TheMountainTurnsSadOnEveryTapAndGivesIceOnlyWhileTapsAreLe
 }
 
 TEST_F(PurchasesTest, TheRecipeAndThePriceStepWithinTheirLimitsOnTheLemonadeMenu) {
-	play("set recipeIce int 30\nset recipeLemon int 1\nset recipeSugar int 20\nset price int 0\nscene game-continue\ntap stand\nwait 0.4\n"
-		 "tap lemonadeMenu\nwait 0.3\ntap plusIce\ntap minusLemons\ntap minusCost\ndump limits\ntap minusIce\n"
-		 "tap plusLemons\ntap plusSugar\ntap plusCost\ntap plusCost\ndump stepped\ntap option\ndump gear\n");
+	play("set recipeIce int 30\n"
+		 "set recipeLemon int 1\n"
+		 "set recipeSugar int 20\n"
+		 "set price int 0\n"
+		 "scene game-continue\n"
+		 "tap stand\n"
+		 "wait 0.4\n"
+		 "tap lemonadeMenu\n"
+		 "wait 0.3\n"
+		 "tap plusIce\n"
+		 "tap minusLemons\n"
+		 "tap minusCost\n"
+		 "dump limits\n"
+		 "tap minusIce\n"
+		 "tap plusLemons\n"
+		 "tap plusSugar\n"
+		 "tap plusCost\n"
+		 "tap plusCost\n"
+		 "dump stepped\n"
+		 "tap option\n"
+		 "dump gear\n");
 	const Dump limits = dump("limits");
 	EXPECT_EQ(limits.number("recipeIce"), 30);
 	EXPECT_EQ(limits.number("recipeLemon"), 1);

@@ -49,7 +49,9 @@ TEST_F(ReliabilityTest, AnOutputThatCannotBeWrittenEndsTheRunWithStatusTwoNaming
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		write(file("script.txt"), std::string("scene showcase\nframes 2\n") + c.command + "\nframes 1\n");
+		write(file("script.txt"), std::string("scene showcase\n"
+											  "frames 2\n") + c.command + "\n"
+				"frames 1\n");
 		GameRun run;
 		{
 			// The screenshot of this size is far larger; the game's other files are smaller.
@@ -85,7 +87,9 @@ TEST_F(ReliabilityTest, AScriptThatIsNoFileAndHostileWordsGiveOneShortLine) {
 	}
 
 	// A script is read whole before it runs: a bad last line stops it before the first runs.
-	const auto late = runScript("store early.json\nframes 1\njump\n");
+	const auto late = runScript("store early.json\n"
+								"frames 1\n"
+								"jump\n");
 	EXPECT_EQ(late.status, 2);
 	EXPECT_NE(late.errors.find("script.txt:3: unknown command 'jump'"), std::string::npos) << late.errors;
 	EXPECT_FALSE(std::filesystem::exists(file("early.json")));
@@ -109,14 +113,17 @@ TEST_F(ReliabilityTest, ASecondGameOnADataFolderInUseSaysSoAndTouchesNothing) {
 	const int lock = ::open(file("data/store.lock").c_str(), O_RDWR | O_CLOEXEC);
 	ASSERT_GE(lock, 0);
 	ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-	const auto second = runScript("set day int 9\nframes 2\nbackground\n");
+	const auto second = runScript("set day int 9\n"
+								  "frames 2\n"
+								  "background\n");
 	EXPECT_EQ(second.status, 1);
 	EXPECT_EQ(lineCount(second.errors), 1u) << second.errors;
 	EXPECT_NE(second.errors.find("in use by another game"), std::string::npos) << second.errors;
 	EXPECT_EQ(listing(), before);
 	::close(lock);
 
-	const auto after = runScript("frames 1\nstore now.json\n");
+	const auto after = runScript("frames 1\n"
+								 "store now.json\n");
 	EXPECT_EQ(after.status, 0) << after.errors;
 	EXPECT_NE(read(file("now.json")).find("\"day\""), std::string::npos);
 	EXPECT_FALSE(std::filesystem::exists(file("data/store.json.tmp.left00"))) << "the next game cleans up";
@@ -125,7 +132,10 @@ TEST_F(ReliabilityTest, ASecondGameOnADataFolderInUseSaysSoAndTouchesNothing) {
 // Started with standard streams closed, the next files opened take their numbers: the store's
 // lock became standard error, and every log line went into it.
 TEST_F(ReliabilityTest, StandardStreamsClosedAtStartAreNeverWrittenIntoTheGamesFiles) {
-	write(file("script.txt"), "scene game-new\nwait 66\nstore saved.json\ntap nothing-here\n");
+	write(file("script.txt"), "scene game-new\n"
+							  "wait 66\n"
+							  "store saved.json\n"
+							  "tap nothing-here\n");
 	for (const char *closed : {"0<&- 1>&- 2>&-", "2>&-", "1>&- 2>&-"}) {
 		SCOPED_TRACE(closed);
 		std::filesystem::remove_all(file("data"));
@@ -148,7 +158,8 @@ TEST_F(ReliabilityTest, TooLittleMemoryEndsTheGameWithOneLineOrLetsItPlay) {
 #if defined(__SANITIZE_ADDRESS__)
 	GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
 #endif
-	write(file("script.txt"), "scene game-new\nwait 5\n");
+	write(file("script.txt"), "scene game-new\n"
+							  "wait 5\n");
 	std::map<int, int> endings;
 	int ranOutCleanly = 0;
 	for (int megabytes = 30; megabytes <= 300; megabytes += 10) {
@@ -185,7 +196,11 @@ TEST_F(ReliabilityTest, AProcessLimitThatAllowsNoThreadLetsTheGameStartAndPlay) 
 	if (::geteuid() != 0) {
 		GTEST_SKIP() << "the process limit binds only another user; only root can run the game as one here";
 	}
-	write(file("script.txt"), "frames 200\nscene game-new\nwait 20\ndump game.json\n");
+	letOtherUsersRunTheGame();
+	write(file("script.txt"), "frames 200\n"
+							  "scene game-new\n"
+							  "wait 20\n"
+							  "dump game.json\n");
 	ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
 	ASSERT_EQ(::chown(file("data").c_str(), 65534, 65534), 0);
 	// LeakSanitizer needs a thread of its own at exit.
@@ -238,8 +253,12 @@ TEST_F(ReliabilityTest, BrokenFigureFilesAreSaidOnceEachOverADayOfCustomers) {
 		}
 	}
 	const GameRun run = runScript(
-			"set numCups int 100\nset lemonadeCounter float 10\nset currentRecipeLemon int 7\nset price int 5\n"
-			"scene game-continue\nwait 66\n",
+			"set numCups int 100\n"
+			"set lemonadeCounter float 10\n"
+			"set currentRecipeLemon int 7\n"
+			"set price int 5\n"
+			"scene game-continue\n"
+			"wait 66\n",
 			"--seed 4 --assets assets");
 	EXPECT_EQ(run.status, 0) << run.errors.substr(0, 600);
 	std::istringstream in(run.errors);

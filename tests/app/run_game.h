@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -43,12 +44,54 @@ inline pid_t startProgram(std::vector<std::string> p_words, const std::filesyste
 	return started;
 }
 
+// True when a user other than the owner may pass through every folder down to p_path.
+inline bool othersCanReach(const std::filesystem::path &p_path) {
+	for (std::filesystem::path at = std::filesystem::absolute(p_path); ; at = at.parent_path()) {
+		struct stat status {};
+		if (::stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+			return false;
+		}
+		if (at == at.root_path()) {
+			return true;
+		}
+	}
+}
+
 class GameRunTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
 		folder = std::filesystem::path(ZEST_TEST_WORK_ROOT) / (std::string(info->test_suite_name()) + "." + info->name());
 		std::filesystem::remove_all(folder);
+		std::filesystem::create_directories(folder / "data");
+	}
+
+	void TearDown() override {
+		if (!copyForOthers.empty()) {
+			std::error_code ignored;
+			std::filesystem::remove_all(copyForOthers, ignored);
+		}
+	}
+
+	// A test that runs the game as another user calls this first. A build tree that user cannot
+	// pass through (a clone under /root) would stop it before it starts, so the test's folder and a
+	// copy of the game laid out as installed (bin/, share/zestorama) move to the temporary folder.
+	void letOtherUsersRunTheGame() {
+		if (othersCanReach(binary) && othersCanReach(ZEST_BUILD_ASSETS) && othersCanReach(folder)) {
+			return;
+		}
+		std::string name = (std::filesystem::temp_directory_path() / "zestorama-test-XXXXXX").string();
+		ASSERT_NE(::mkdtemp(name.data()), nullptr) << "cannot make a folder under " << std::filesystem::temp_directory_path();
+		copyForOthers = name;
+		std::filesystem::permissions(copyForOthers, std::filesystem::perms(0755));
+		ASSERT_TRUE(othersCanReach(copyForOthers)) << "other users cannot reach " << copyForOthers
+				<< ": give TMPDIR a folder they can pass through";
+		std::filesystem::create_directories(copyForOthers / "bin");
+		std::filesystem::create_directories(copyForOthers / "share");
+		std::filesystem::copy_file(binary, copyForOthers / "bin" / "zestorama");
+		std::filesystem::copy(ZEST_BUILD_ASSETS, copyForOthers / "share" / "zestorama", std::filesystem::copy_options::recursive);
+		binary = copyForOthers / "bin" / "zestorama";
+		folder = copyForOthers / "run";
 		std::filesystem::create_directories(folder / "data");
 	}
 
@@ -69,7 +112,7 @@ protected:
 	// comes first on the command line: settings of the environment, or a command to run it under.
 	GameRun runWith(const std::string &p_arguments, const std::string &p_prefix = {}) const {
 		const std::filesystem::path errors = folder / "stderr.txt";
-		const std::string command = std::string("cd '") + folder.string() + "' && " + p_prefix + " '" + ZEST_GAME_BINARY +
+		const std::string command = std::string("cd '") + folder.string() + "' && " + p_prefix + " '" + binary.string() +
 				"' " + p_arguments + " > '" + (folder / "stdout.txt").string() + "' 2> '" + errors.string() + "'";
 		const int raw = std::system(command.c_str());
 		GameRun run;
@@ -85,6 +128,10 @@ protected:
 	}
 
 	std::filesystem::path folder;
+	std::filesystem::path binary = ZEST_GAME_BINARY;
+
+private:
+	std::filesystem::path copyForOthers;
 };
 
 } // namespace zest::testing

@@ -1,11 +1,16 @@
-// The season's save: every member comes back from the store as it was saved, with the keys'
-// types; a new game writes nothing until its first day ends; hostile stored money is held to what
-// play makes.
+// The season's save: every saved member comes back from the store as it was saved, with its key's
+// type, and the save holds no key besides the season's; a new game writes nothing until its first
+// day ends; hostile stored money is held to what play makes.
+#include "game/saved_game.h"
+#include "game/season_history.h"
 #include "game_dump.h"
 #include "run_game.h"
+#include "ui/button_names.h"
 
 #include <climits>
+#include <set>
 
+using namespace zest;
 using namespace zest::testing;
 
 namespace {
@@ -13,32 +18,65 @@ namespace {
 class SaveTest : public GameRunTest {
 protected:
 	Dump run(const std::string &p_script) {
-		const GameRun result = runScript(p_script + "dump dump.json\nstore store.json\n");
+		const GameRun result = runScript(p_script + "dump dump.json\n"
+													"store store.json\n");
 		EXPECT_EQ(result.status, 0) << result.errors;
 		return Dump::fromFile(file("dump.json").string());
 	}
 	Json store() const { return Json::parse(read(file("store.json"))); }
 };
 
-const char *const kSavedMembers[] = {"moneyCents", "numLemons", "numIce", "numSugar", "numCups", "temperature",
-		"recipeLemon", "recipeSugar", "recipeIce", "currentRecipeLemon", "currentRecipeIce", "currentRecipeSugar",
-		"price", "day", "isTree1Purchased", "isTree2Purchased", "isTree3Purchased", "numberOfIceHitsLeft", "daysOfAd1",
-		"daysOfAd2", "daysOfAd3", "reputation", "lemonadeCounter"};
+const char *typeName(engine::ValueType p_type) {
+	switch (p_type) {
+		case engine::ValueType::Int: return "int";
+		case engine::ValueType::Bool: return "bool";
+		case engine::ValueType::Float: return "float";
+		case engine::ValueType::Double: return "double";
+	}
+	return "?";
+}
 
 TEST_F(SaveTest, ADaysSaveBringsBackEveryMemberAndThePickedLemonsTreeByTree) {
 	const Dump played = run(
 			"scene game-new\n"
-			"tap manage\nwait 0.4\ntap ad\ntap flyer\ntap exitAd\n"
-			"tap lemon\nwait 0.4\ntap buyLemonTree1\nwait 1.1\ntap lemon1T1\ntap lemon3T1\n"
-			"tap stand\nwait 0.4\ntap lemonadeMenu\ntap plusCost\ntap minusLemons\ntap exitLemonadeMenu\n"
+			"tap manage\n"
+			"wait 0.4\n"
+			"tap ad\n"
+			"tap flyer\n"
+			"tap exitAd\n"
+			"tap lemon\n"
+			"wait 0.4\n"
+			"tap buyLemonTree1\n"
+			"wait 1.1\n"
+			"tap lemon1T1\n"
+			"tap lemon3T1\n"
+			"tap stand\n"
+			"wait 0.4\n"
+			"tap lemonadeMenu\n"
+			"tap plusCost\n"
+			"tap minusLemons\n"
+			"tap exitLemonadeMenu\n"
 			"wait 70\n");
 	ASSERT_TRUE(played.state()["isDayOver"].get<bool>()) << "the day has ended and been saved";
 	EXPECT_EQ(played.number("day"), 2);
 	const Json saved = store();
+	// The season's keys and nothing else: each member in its type, the lemons, the day's figures.
+	std::set<std::string> expected{kExistingGameKey};
+	for (const SavedKey &row : kSavedKeys) {
+		expected.insert(row.key);
+		EXPECT_EQ(saved[row.key]["type"], typeName(row.type)) << row.key;
+	}
+	expected.insert(buttons::kLemons.begin(), buttons::kLemons.end());
+	for (int day = 1; day <= kSeasonDays; ++day) {
+		expected.insert(dayMoneyKey(day));
+		expected.insert(dayReputationKey(day));
+	}
+	std::set<std::string> keys;
+	for (const auto &[key, value] : saved.items()) {
+		keys.insert(key);
+	}
+	EXPECT_EQ(keys, expected);
 	EXPECT_EQ(saved["ExistingGame"], Json::parse(R"({"type": "int", "value": 1})"));
-	EXPECT_EQ(saved["moneyCents"]["type"], "double");
-	EXPECT_EQ(saved["reputation"]["type"], "int");
-	EXPECT_EQ(saved["lemonadeCounter"]["type"], "float");
 	EXPECT_EQ(saved["isTree1Purchased"], Json::parse(R"({"type": "bool", "value": true})"));
 	EXPECT_EQ(saved["lemon1T1"]["value"], false);
 	EXPECT_EQ(saved["lemon2T1"]["value"], true);
@@ -50,8 +88,8 @@ TEST_F(SaveTest, ADaysSaveBringsBackEveryMemberAndThePickedLemonsTreeByTree) {
 	EXPECT_EQ(saved["moneyCents"]["value"], 0) << "the flyers and the tree took all of it";
 
 	const Dump continued = run("scene game-continue\n");
-	for (const char *member : kSavedMembers) {
-		EXPECT_EQ(continued.state()[member], played.state()[member]) << member;
+	for (const SavedKey &row : kSavedKeys) {
+		EXPECT_EQ(continued.state()[row.key], played.state()[row.key]) << row.key;
 	}
 	EXPECT_EQ(continued.number("dayTimer"), 0) << "a continued game starts its day from the start";
 	EXPECT_EQ(continued.state()["savedLemons"], "010111111111111");
@@ -68,7 +106,11 @@ TEST_F(SaveTest, ADaysSaveBringsBackEveryMemberAndThePickedLemonsTreeByTree) {
 }
 
 TEST_F(SaveTest, AReputationOf999IsSavedAs999AndComesBackAs999) {
-	const Dump first = run("set reputation int 999\nset day int 3\nset recipeLemon int 6\nscene game-continue\nwait 70\n");
+	const Dump first = run("set reputation int 999\n"
+						   "set day int 3\n"
+						   "set recipeLemon int 6\n"
+						   "scene game-continue\n"
+						   "wait 70\n");
 	EXPECT_EQ(first.number("reputation"), 999);
 	EXPECT_EQ(first.node("reputationLabel")["text"], "999");
 	EXPECT_NEAR(first.node("ReputationBar")["percent"].get<double>(), 99.9, 1e-4);
@@ -99,9 +141,12 @@ TEST_F(SaveTest, StoredMoneyIsHeldToWhatPlayMakesAndNotANumberReadsAsANewGames) 
 TEST_F(SaveTest, IceMinedInTheLastHalfSecondOfADayIsSavedWithThatDay) {
 	// The mountain tapped every frame from before the time is up until the day has ended: every
 	// tap the save counts as spent is in the save as its ten ice, the last ones still flying then.
-	std::string script = "set numberOfIceHitsLeft int 1000\nscene game-continue\nwait 59\n";
+	std::string script = "set numberOfIceHitsLeft int 1000\n"
+						 "scene game-continue\n"
+						 "wait 59\n";
 	for (int frame = 0; frame < 8 * 60; ++frame) {
-		script += "tap iceMine\nframes 1\n";
+		script += "tap iceMine\n"
+				  "frames 1\n";
 	}
 	const Dump played = run(script);
 	ASSERT_TRUE(played.number("isDayOver"));
@@ -113,7 +158,10 @@ TEST_F(SaveTest, IceMinedInTheLastHalfSecondOfADayIsSavedWithThatDay) {
 TEST_F(SaveTest, ANewGameWritesNothingUntilItsFirstDayEnds) {
 	const std::string earlier = R"({"ExistingGame": {"type": "int", "value": 1}, "day": {"type": "int", "value": 7}})";
 	write(file("data/store.json"), earlier);
-	run("scene game-new\ntap buyLowIce\ntap iceMine\nwait 20\n");
+	run("scene game-new\n"
+		"tap buyLowIce\n"
+		"tap iceMine\n"
+		"wait 20\n");
 	EXPECT_EQ(store()["day"]["value"], 7);
 	EXPECT_EQ(store()["ExistingGame"]["value"], 1) << "leaving day 1 of a new game still lets the old one continue";
 	EXPECT_EQ(store().size(), 2u);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace zest::testing {
 
@@ -50,16 +51,22 @@ inline Box boxOf(const Json &p_node, const Placement &p_parent) {
 	return {cx - halfW, cy - halfH, cx + halfW, cy + halfH};
 }
 
-// Calls p_visit with every node below p_node (p_node included), its placement by its ancestors
-// and its box. A node's own scale and turn apply to its children (scales are taken as positive).
-inline void forEachNode(const Json &p_node, const std::function<void(const Json &, const Placement &, const Box &)> &p_visit,
-		Placement p_parent = {}) {
-	p_visit(p_node, p_parent, boxOf(p_node, p_parent));
+// The placement p_node gives its children: its own scale and turn on top of its parent's.
+inline Placement placementBelow(const Json &p_node, const Placement &p_parent) {
 	Placement mine = p_parent;
 	mine.scaleX *= std::abs(x(p_node["scale"]));
 	mine.scaleY *= std::abs(y(p_node["scale"]));
 	mine.rotation += p_node["rotation"].get<double>();
 	mine.shown = p_parent.shown && p_node["visible"].get<bool>();
+	return mine;
+}
+
+// Calls p_visit with every node below p_node (p_node included), its placement by its ancestors
+// and its box. A node's own scale and turn apply to its children (scales are taken as positive).
+inline void forEachNode(const Json &p_node, const std::function<void(const Json &, const Placement &, const Box &)> &p_visit,
+		Placement p_parent = {}) {
+	p_visit(p_node, p_parent, boxOf(p_node, p_parent));
+	const Placement mine = placementBelow(p_node, p_parent);
 	for (const Json &child : p_node["children"]) {
 		forEachNode(child, p_visit, mine);
 	}
@@ -75,6 +82,57 @@ inline const Json *findPlaced(const Json &p_node, const std::string &p_name, Pla
 		}
 	});
 	return found;
+}
+
+inline Box stageOf(const Dump &p_dump) {
+	const Json &stage = p_dump.root["stage"];
+	const double left = x(stage["origin"]);
+	const double bottom = y(stage["origin"]);
+	return {left, bottom, left + x(stage["size"]), bottom + y(stage["size"])};
+}
+
+inline std::string nameOf(const Json &p_node) {
+	const std::string name = p_node.value("name", "");
+	return name.empty() ? p_node["type"].get<std::string>() + " \"" + p_node.value("text", p_node.value("image", "")) + "\""
+						: name;
+}
+
+// Whether the point lies on p_node's own turned rectangle (not the box around it).
+inline bool covers(const Json &p_node, const Placement &p_parent, double p_x, double p_y) {
+	const double w = x(p_node["size"]) * p_parent.scaleX;
+	const double h = y(p_node["size"]) * p_parent.scaleY;
+	// The node is turned clockwise on screen: turning the point back is anticlockwise.
+	const double turn = (p_node["rotation"].get<double>() + p_parent.rotation) * std::numbers::pi / 180;
+	const double dx = p_x - x(p_node["world"]);
+	const double dy = p_y - y(p_node["world"]);
+	const double along = dx * std::cos(turn) - dy * std::sin(turn);
+	const double across = dx * std::sin(turn) + dy * std::cos(turn);
+	return std::abs(along) <= w / 2 && std::abs(across) <= h / 2;
+}
+
+struct Placed {
+	const Json *node;
+	Placement placement;
+	Box box;
+	bool shown() const { return placement.shown && (*node)["visible"].get<bool>(); }
+	std::string name() const { return node->value("name", ""); }
+};
+
+// Every node below p_node (p_node included) in the order the screen draws them: a node's children
+// of negative z before it, the others after it, each list in its own order.
+inline void inDrawingOrder(const Json &p_node, std::vector<Placed> &r_out, Placement p_parent = {}) {
+	const Placement mine = placementBelow(p_node, p_parent);
+	for (const Json &child : p_node["children"]) {
+		if (child["z"].get<int>() < 0) {
+			inDrawingOrder(child, r_out, mine);
+		}
+	}
+	r_out.push_back({&p_node, p_parent, boxOf(p_node, p_parent)});
+	for (const Json &child : p_node["children"]) {
+		if (child["z"].get<int>() >= 0) {
+			inDrawingOrder(child, r_out, mine);
+		}
+	}
 }
 
 } // namespace zest::testing

@@ -6,6 +6,7 @@
 #include "screen_sizes.h"
 #include "screenshot.h"
 #include "scripted.h"
+#include "ui/button_names.h"
 
 using namespace zest::testing;
 
@@ -15,19 +16,6 @@ class ScreenShapesTest : public ScriptedTest, public ::testing::WithParamInterfa
 protected:
 	void playAtSize(const std::string &p_script) { play(p_script, std::string("--seed 7 --size ") + GetParam()); }
 };
-
-Box stageOf(const Dump &p_dump) {
-	const Json &stage = p_dump.root["stage"];
-	const double left = x(stage["origin"]);
-	const double bottom = y(stage["origin"]);
-	return {left, bottom, left + x(stage["size"]), bottom + y(stage["size"])};
-}
-
-std::string nameOf(const Json &p_node) {
-	const std::string name = p_node.value("name", "");
-	return name.empty() ? p_node["type"].get<std::string>() + " \"" + p_node.value("text", p_node.value("image", "")) + "\""
-						: name;
-}
 
 // Checks that every visible node of p_panel, up in p_dump, lies on the panel's picture.
 void expectInsideItsPicture(const Dump &p_dump, const std::string &p_panel) {
@@ -64,12 +52,17 @@ TEST_P(ScreenShapesTest, EveryVisibleNodeOfEveryPopUpLiesOnItsPicture) {
 }
 
 TEST_P(ScreenShapesTest, EveryHudNodeLiesInsideTheStage) {
-	const char *const stock = "set moneyCents int 2147483647\nset numLemons int 99999\nset numIce int 12\n"
-							  "set numSugar int 99999\nset numCups int 1000000\nset reputation int 1000\n"
+	const char *const stock = "set moneyCents int 2147483647\n"
+							  "set numLemons int 99999\n"
+							  "set numIce int 12\n"
+							  "set numSugar int 99999\n"
+							  "set numCups int 1000000\n"
+							  "set reputation int 1000\n"
 							  "set temperature int 104\n";
 	for (const char *screen : {"scene game-continue\n", "scene tutorial\n"}) {
 		SCOPED_TRACE(screen);
-		playAtSize(std::string(stock) + screen + "wait 1\ndump shown\n");
+		playAtSize(std::string(stock) + screen + "wait 1\n"
+				"dump shown\n");
 		const Dump shown = dump("shown");
 		const Box stage = stageOf(shown);
 		Placement placement;
@@ -96,15 +89,18 @@ TEST_P(ScreenShapesTest, EachOfTheFifteenLemonsIsPickedByATapWhereItShows) {
 			game += "set lemon" + std::to_string(i) + "T" + std::to_string(k) + " bool true\n";
 		}
 	}
-	game += "scene game-continue\ntap lemon\nwait 0.5\n";
+	game += "scene game-continue\n"
+			"tap lemon\n"
+			"wait 0.5\n";
 	playAtSize(game + "dump trees\n");
 	const Dump trees = dump("trees");
-	const char *const lemons[15] = {"lemon1T1", "lemon2T1", "lemon3T1", "lemon4T1", "lemon5T1", "lemon1T2", "lemon2T2",
-			"lemon3T2", "lemon4T2", "lemon5T2", "lemon1T3", "lemon2T3", "lemon3T3", "lemon4T3", "lemon5T3"};
+	const auto &lemons = zest::buttons::kLemons;
 	std::string taps;
 	for (int n = 0; n < 15; ++n) {
 		const Json &lemon = trees.node(lemons[n]);
-		taps += "tap " + std::to_string(x(lemon["world"])) + " " + std::to_string(y(lemon["world"])) + "\nframes 1\ndump picked" +
+		taps += "tap " + std::to_string(x(lemon["world"])) + " " + std::to_string(y(lemon["world"])) + "\n"
+				"frames 1\n"
+				"dump picked" +
 				std::to_string(n) + "\n";
 	}
 	playAtSize(game + taps);
@@ -128,7 +124,10 @@ TEST_P(ScreenShapesTest, NoAreaShowsTheArtOfTheAreaBesideIt) {
 	const Area areas[] = {{"ice", "iceLayer"}, {"lemon", "lemonLayer"}, {"manage", "manageLayer"}, {"stand", "standLayer"}};
 	std::string script = stockedGame();
 	for (const Area &area : areas) {
-		script += std::string("tap ") + area.button + "\nwait 1\nscreenshot " + area.layer + ".png\ndump " + area.layer + "\n";
+		script += std::string("tap ") + area.button + "\n"
+				"wait 1\n"
+				"screenshot " + area.layer + ".png\n" +
+				"dump " + area.layer + "\n";
 	}
 	playAtSize(script);
 	for (const Area &area : areas) {

@@ -34,7 +34,8 @@ protected:
 TEST_F(StageTest, TheStageIsInTheDumpPicksThePicturesAndHoldsTheHud) {
 	for (const Shape &shape : kShapes) {
 		SCOPED_TRACE(shape.size);
-		playAt(shape, "scene game-new\ndump game\n");
+		playAt(shape, "scene game-new\n"
+					  "dump game\n");
 		const Dump game = dump("game");
 		const Json &stage = game.root["stage"];
 		EXPECT_EQ(stage["origin"], Json::array({shape.stageX, shape.stageY}));
@@ -65,7 +66,10 @@ TEST_F(StageTest, TheStageIsInTheDumpPicksThePicturesAndHoldsTheHud) {
 TEST_F(StageTest, InTheStandAreaTheMarginsShowTheBackgroundAndNothingOfTheIceMountainBesideIt) {
 	for (const Shape &shape : kShapes) {
 		SCOPED_TRACE(shape.size);
-		playAt(shape, "scene game-new\ntap stand\nwait 1\nscreenshot stand.png\n");
+		playAt(shape, "scene game-new\n"
+					  "tap stand\n"
+					  "wait 1\n"
+					  "screenshot stand.png\n");
 		const Picture picture = Picture::read(file("stand.png").string());
 		ASSERT_GT(picture.width, 0);
 		const int x0 = int(shape.stageX), x1 = int(shape.stageX + shape.stageW);
@@ -113,16 +117,36 @@ TEST_F(StageTest, TapsReachNodesWhereTheyShowAndNothingInTheMargins) {
 	};
 	for (const Case &c : {Case{kShapes[1], "ice", "option", "optionsPopUp"}, Case{kShapes[2], "stand", "lemonadeMenu", "lemonadeMenuPopUp"}}) {
 		SCOPED_TRACE(c.shape.size);
-		playAt(c.shape, "set ExistingGame int 1\nset isTree1Purchased bool true\n" + lemons +
-						"scene game-continue\ntap lemon\nwait 1\ntap lemon1T1\ntap lemon2T1\ntap lemon3T1\ntap lemon4T1\n"
-						"tap lemon5T1\ndump picked\ntap " + c.area + "\nwait 1\ndump there\n");
+		playAt(c.shape, "set ExistingGame int 1\n"
+				"set isTree1Purchased bool true\n" + lemons +
+						"scene game-continue\n"
+						"tap lemon\n"
+						"wait 1\n"
+						"tap lemon1T1\n"
+						"tap lemon2T1\n"
+						"tap lemon3T1\n"
+						"tap lemon4T1\n"
+						"tap lemon5T1\n"
+						"dump picked\n"
+						"tap " + c.area + "\n"
+								"wait 1\n"
+								"dump there\n");
 		EXPECT_EQ(dump("picked").number("numLemons"), 50) << "every lemon tapped where it shows";
 		const Dump there = dump("there");
 		const Json &button = there.node(c.button);
 		std::ostringstream taps;
 		taps << "tap " << x(button["world"]) - c.shape.stageX << " " << y(button["world"]) - c.shape.stageY
-			 << "\nwait 0.5\ndump missed\ntap " << c.button << "\nwait 0.5\ndump opened\n";
-		playAt(c.shape, std::string("scene game-new\ntap ") + c.area + "\nwait 1\n" + taps.str());
+			 << "\n"
+				"wait 0.5\n"
+				"dump missed\n"
+				"tap " << c.button << "\n"
+					"wait 0.5\n"
+					"dump opened\n";
+		playAt(c.shape, std::string("scene game-new\n"
+									"tap ") +
+						c.area + "\n"
+								 "wait 1\n" +
+						taps.str());
 		EXPECT_FALSE(dump("missed").node(c.panel)["visible"].get<bool>()) << "a margin takes no tap";
 		EXPECT_TRUE(dump("opened").node(c.panel)["visible"].get<bool>()) << "where it shows does";
 	}

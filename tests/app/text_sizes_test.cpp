@@ -32,7 +32,10 @@ TEST_F(TextSizesTest, TitlesAndOutlinesAreExactAtTheReferenceFramesAndInProporti
 	std::map<std::string, Shown> atReference;
 	for (const Frame &frame : frames) {
 		SCOPED_TRACE(frame.size);
-		play("scene menu\ndump menu\nscene game-new\ndump game\n", std::string("--seed 1 --size ") + frame.size);
+		play("scene menu\n"
+			 "dump menu\n"
+			 "scene game-new\n"
+			 "dump game\n", std::string("--seed 1 --size ") + frame.size);
 		const Dump menu = dump("menu"), game = dump("game");
 		const double w = frame.stageWidth;
 		const double ratio = w / std::stod(frame.reference);

@@ -45,13 +45,25 @@ TEST_F(TutorialTest, TapsStepThroughTheTenTextsWhileTheAreasSlideInTurn) {
 	// Step s is tapped at a point that no live button covers: empty sky, then inert nodes.
 	const char *const tapAt[10] = {"640 150", "230 667", "1000 100", "640 150", "128 288", "430 288", "640 100",
 			"640 150", "640 150", "640 150"};
-	std::string script = "scene tutorial\ndump opened\n";
+	std::string script = "scene tutorial\n"
+						 "dump opened\n";
 	for (int s = 0; s < 10; ++s) {
 		const std::string step = std::to_string(s);
-		script += std::string("tap ") + tapAt[s] + "\ndump tapped" + step + "\ntap 640 150\nwait 0.7\ntap 640 150\n" +
-				"wait 0.9\ndump step" + step + "\n";
+		script += std::string("tap ") + tapAt[s] + "\n"
+				"dump tapped" + step + "\n"
+				"tap 640 150\n"
+				"wait 0.7\n"
+				"tap 640 150\n" +
+				"wait 0.9\n"
+				"dump step" + step + "\n";
 	}
-	script += "tap 640 150\nwait 1\ntap option\nwait 0.3\ntap 640 150\nwait 1\ndump finished\n";
+	script += "tap 640 150\n"
+			  "wait 1\n"
+			  "tap option\n"
+			  "wait 0.3\n"
+			  "tap 640 150\n"
+			  "wait 1\n"
+			  "dump finished\n";
 	play(script);
 
 	const Dump opened = dump("opened");
@@ -89,12 +101,16 @@ TEST_F(TutorialTest, TapsStepThroughTheTenTextsWhileTheAreasSlideInTurn) {
 
 TEST_F(TutorialTest, EveryStepFadesItsNewTextInFromClearTheFirstToo) {
 	// The first tap comes while the opening text is still fading in, as a quick player's does.
-	for (const char *before : {"wait 1", "wait 3.5\ntap 640 150\nwait 2"}) {
+	for (const char *before : {"wait 1", "wait 3.5\n"
+										 "tap 640 150\n"
+										 "wait 2"}) {
 		SCOPED_TRACE(before);
-		std::string script = std::string("scene tutorial\n") + before + "\ntap 640 150\n";
+		std::string script = std::string("scene tutorial\n") + before + "\n"
+				"tap 640 150\n";
 		const int frames = 80;
 		for (int frame = 0; frame < frames; ++frame) {
-			script += "frames 1\ndump f" + std::to_string(frame) + "\n";
+			script += "frames 1\n"
+					"dump f" + std::to_string(frame) + "\n";
 		}
 		play(script);
 		for (const char *name : {"textBox", "textLabel"}) {
@@ -115,10 +131,34 @@ TEST_F(TutorialTest, EveryStepFadesItsNewTextInFromClearTheFirstToo) {
 }
 
 TEST_F(TutorialTest, TheGearOpensTheOptionsWithoutAdvancingAndBackClosesWhatIsOpen) {
-	play("scene tutorial\ntap option\ndump opened\nwait 0.3\ntap option\ndump again\ntap exitOption\ndump closed\n"
-		 "tap option\nwait 0.3\nkey back\ndump backed\ntap option\ndump reopened\nkey back\n"
-		 "key back\nwait 0.3\ndump quit\nkey back\ndump unquit\nkey back\ntap option\nwait 0.3\ndump both\nkey back\n"
-		 "dump none\ntap 640 150\ndump advanced\n");
+	play("scene tutorial\n"
+		 "tap option\n"
+		 "dump opened\n"
+		 "wait 0.3\n"
+		 "tap option\n"
+		 "dump again\n"
+		 "tap exitOption\n"
+		 "dump closed\n"
+		 "tap option\n"
+		 "wait 0.3\n"
+		 "key back\n"
+		 "dump backed\n"
+		 "tap option\n"
+		 "dump reopened\n"
+		 "key back\n"
+		 "key back\n"
+		 "wait 0.3\n"
+		 "dump quit\n"
+		 "key back\n"
+		 "dump unquit\n"
+		 "key back\n"
+		 "tap option\n"
+		 "wait 0.3\n"
+		 "dump both\n"
+		 "key back\n"
+		 "dump none\n"
+		 "tap 640 150\n"
+		 "dump advanced\n");
 	const Dump opened = dump("opened");
 	EXPECT_TRUE(opened.node("optionsPopUp")["visible"].get<bool>());
 	EXPECT_NEAR(x(opened.node("optionsPopUp")["scale"]), 0.01, 1e-6) << "growing out of the middle";
@@ -142,21 +182,39 @@ TEST_F(TutorialTest, TheGearOpensTheOptionsWithoutAdvancingAndBackClosesWhatIsOp
 }
 
 TEST_F(TutorialTest, HomeLeavesForTheMenuInASecondFromAnyStep) {
-	play("scene tutorial\ntap 640 150\nwait 0.2\ntap option\nwait 0.3\ntap home\nwait 0.95\ndump fading\nwait 0.1\n"
+	play("scene tutorial\n"
+		 "tap 640 150\n"
+		 "wait 0.2\n"
+		 "tap option\n"
+		 "wait 0.3\n"
+		 "tap home\n"
+		 "wait 0.95\n"
+		 "dump fading\n"
+		 "wait 0.1\n"
 		 "dump menu\n");
 	EXPECT_TRUE(dump("fading").root["transition"].get<bool>());
 	EXPECT_EQ(dump("menu").screen()["type"], "HelloWorld");
 }
 
 TEST_F(TutorialTest, TheSoundButtonFollowsTheSettingAndTogglesIt) {
-	play("set gameCount int 1\nscene tutorial\ndump never\ntap option\nwait 0.3\ntap volume\ndump on\n");
+	play("set gameCount int 1\n"
+		 "scene tutorial\n"
+		 "dump never\n"
+		 "tap option\n"
+		 "wait 0.3\n"
+		 "tap volume\n"
+		 "dump on\n");
 	EXPECT_EQ(dump("never").node("volume")["image"], "soundOff.png") << "never set counts as off";
 	EXPECT_FALSE(dump("never").root["audio"]["musicPlaying"].get<bool>());
 	EXPECT_EQ(dump("on").node("volume")["image"], "soundOn.png");
 	EXPECT_EQ(dump("on").root["audio"]["music"], "LifeofRiley.mp3");
 	EXPECT_EQ(store()["playAudio"]["value"], 1);
 	// With the music already playing, opening the tutorial sets the volume and leaves the music be.
-	play("set playAudio int 1\nset gameCount int 1\nscene menu\nscene tutorial\ndump playing\n");
+	play("set playAudio int 1\n"
+		 "set gameCount int 1\n"
+		 "scene menu\n"
+		 "scene tutorial\n"
+		 "dump playing\n");
 	const Dump playing = dump("playing");
 	const Json &calls = playing.root["audio"]["calls"];
 	EXPECT_EQ(std::count(calls.begin(), calls.end(), Json("playBackgroundMusic LifeofRiley.mp3 loop")), 1);
@@ -164,8 +222,16 @@ TEST_F(TutorialTest, TheSoundButtonFollowsTheSettingAndTogglesIt) {
 }
 
 TEST_F(TutorialTest, TheDemonstrationValuesShowWhateverTheSavedGameHolds) {
-	play("set moneyCents double 123456\nset numLemons int 50\nset numberOfIceHitsLeft int 7\nset reputation int 500\n"
-		 "set lemonadeCounter float 7\nscene tutorial\ndump first\nscene tutorial\ndump second\nstore store.json\n");
+	play("set moneyCents double 123456\n"
+		 "set numLemons int 50\n"
+		 "set numberOfIceHitsLeft int 7\n"
+		 "set reputation int 500\n"
+		 "set lemonadeCounter float 7\n"
+		 "scene tutorial\n"
+		 "dump first\n"
+		 "scene tutorial\n"
+		 "dump second\n"
+		 "store store.json\n");
 	const Dump first = dump("first");
 	EXPECT_EQ(first.node("moneyLabel")["text"], "$40.00");
 	for (const char *stock : {"lemonsLabel", "iceLabel", "sugarLabel", "cupsLabel", "hitsLeftLabel"}) {

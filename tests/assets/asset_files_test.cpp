@@ -2,6 +2,10 @@
 // is in every size class, the fonts have the characters the texts use, the button titles fit
 // their pictures, the sounds decode, and the customer node files hold a figure of the right size.
 
+#include "game/figure_height.h"
+#include "game/money_format.h"
+#include "game/rules.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -34,7 +38,8 @@ struct SizeClass {
 	double frameHeight;
 	double figureHeight; // the customer scale's divisor in this class
 };
-const SizeClass kClasses[] = {{"Large", 1080, 1450.94}, {"Medium", 720, 718.75}, {"Small", 320, 718.75}};
+const SizeClass kClasses[] = {{"Large", 1080, zest::kLargeFigureHeight}, {"Medium", 720, zest::kFigureHeight},
+		{"Small", 320, zest::kFigureHeight}};
 
 // The game's pictures: the splash's preload list and the splash itself.
 const char *const kPictures[] = {"BigFlyer.png", "Button.png", "Button2.png", "ButtonClicked.png", "ButtonClicked2.png",
@@ -106,7 +111,7 @@ TEST_F(AssetFiles, BothFontFilesHaveEveryCharacterTheTextsUse) {
 // of a class put the most text on a button: checked at 20:9.
 struct TitleCase {
 	const char *picture;
-	const char *title;
+	std::string title;
 	const char *font;
 	// Font size in button units, from the visible width and the picture's pixel size.
 	std::function<double(double W, double pw, double ph)> size;
@@ -117,7 +122,8 @@ double ownHeight(double fitWidth, double pw, double ph) {
 }
 
 const std::vector<TitleCase> &titleCases() {
-	static const std::vector<TitleCase> cases{
+	static const std::vector<TitleCase> cases = [] {
+		std::vector<TitleCase> all{
 			// Large buttons: menu, end of season, high scores, credits, continue-or-new pop-up.
 			{"Button.png", "Play", "HoboStd.otf",
 					[](double W, double pw, double ph) { return ownHeight(0.25 * W, pw, ph); }},
@@ -132,15 +138,21 @@ const std::vector<TitleCase> &titleCases() {
 					[](double W, double pw, double ph) { return 0.75 * ownHeight(0.3 * W, pw, ph); }},
 			{"Button.png", "New Game", "HoboStd.otf", [](double W, double, double) { return W * 0.0625; }},
 			{"Button.png", "Old Game", "HoboStd.otf", [](double W, double, double) { return W * 0.0625; }},
-			// Price buttons and the pop-ups' buttons.
+			// The pop-ups' buttons.
 			{"Button2.png", "YES", "HoboStd.otf", [](double W, double, double) { return W / 14; }},
 			{"Button2.png", "NO", "HoboStd.otf", [](double W, double, double) { return W / 14; }},
-			{"Button2.png", "$10.00", "HoboStd.ttf", [](double W, double, double) { return W / 12; }}, // tutorial's ice
-			{"Button2.png", "$25.00", "HoboStd.otf", [](double W, double, double) { return W / 14; }},
-			{"Button2.png", "$45.00", "HoboStd.otf", [](double W, double, double) { return W / 14; }},
-			{"Button2.png", "$10.00", "HoboStd.otf", [](double W, double, double) { return W / 16; }}, // water trees
 			{"Button2.png", "Continue", "HoboStd.ttf", [](double W, double, double) { return W / 14; }},
-	};
+		};
+		// Every price at the largest title a price button gets: the tutorial's ice in the .ttf face,
+		// the panels' and the trees' in the .otf.
+		for (const zest::Purchase &purchase : zest::kPurchases) {
+			all.push_back({"Button2.png", zest::formatMoney(purchase.cost), "HoboStd.ttf",
+					[](double W, double, double) { return W / 12; }});
+			all.push_back({"Button2.png", zest::formatMoney(purchase.cost), "HoboStd.otf",
+					[](double W, double, double) { return W / 14; }});
+		}
+		return all;
+	}();
 	return cases;
 }
 
@@ -154,12 +166,12 @@ TEST_F(AssetFiles, EveryButtonTitleFitsInsideItsPictureWithAMargin) {
 			TTF_Font *font = TTF_OpenFont((assetRoot() / "fonts" / t.font).c_str(), size);
 			ASSERT_NE(font, nullptr) << TTF_GetError();
 			int advance = 0, lineHeight = 0;
-			TTF_SizeUTF8(font, t.title, &advance, &lineHeight);
+			TTF_SizeUTF8(font, t.title.c_str(), &advance, &lineHeight);
 			// The label's box is centred on the button; the ink sits where the font puts it in
 			// that box, so measure it from the glyphs.
 			int inkTop = 0, inkBottom = 0;
 			bool first = true;
-			for (const char *ch = t.title; *ch; ++ch) {
+			for (const char *ch = t.title.c_str(); *ch; ++ch) {
 				int minx, maxx, miny, maxy, adv;
 				if (*ch == ' ' || TTF_GlyphMetrics32(font, Uint32(Uint8(*ch)), &minx, &maxx, &miny, &maxy, &adv) != 0)
 					continue;

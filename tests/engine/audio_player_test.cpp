@@ -367,21 +367,16 @@ TEST_F(AudioPlayerTest, shutdownFreesEverythingAndTheDeviceCanBeOpenedAgain) {
 }
 
 TEST_F(AudioPlayerTest, theGamesOwnMusicAndEffectPlayWhenTheyHaveBeenBuilt) {
-	const char *assets = std::getenv("ZEST_ASSETS");
-	const fs::path audio = assets ? fs::path(assets) / "Audio" : fs::path();
-	if (audio.empty() || !fs::is_regular_file(audio / "LifeofRiley.mp3")) {
-		GTEST_SKIP() << "no built Audio/LifeofRiley.mp3 under ZEST_ASSETS (" << (assets ? assets : "unset") << ")";
-	}
-	FilePaths::getInstance().setAssetRoot(assets);
+	ASSERT_TRUE(zest::testing::builtAsset("Audio/LifeofRiley.mp3"));
+	ASSERT_TRUE(zest::testing::builtAsset("Audio/ChaChing.mp3"));
+	FilePaths::getInstance().setAssetRoot(zest::testing::builtAssets());
 	FilePaths::getInstance().setSearchPaths({"Audio"});
 	player().start(Output::Device);
 	ASSERT_TRUE(player().hasDevice()) << allLogs();
 	player().preloadBackgroundMusic("LifeofRiley.mp3");
 	player().playBackgroundMusic("LifeofRiley.mp3", true);
 	player().playEffect("LifeofRiley.mp3");
-	if (fs::is_regular_file(audio / "ChaChing.mp3")) {
-		player().playEffect("ChaChing.mp3");
-	}
+	player().playEffect("ChaChing.mp3");
 	EXPECT_EQ(audioLogs(), 0u) << allLogs();
 }
 

@@ -1,5 +1,6 @@
 // Test fixture for engine tests: a fresh director with a 480 × 320 visible size, assets from
-// tests/engine/fixtures (pictures) and the system's DejaVu fonts, a seeded random source,
+// tests/engine/fixtures (pictures) and two text fonts found through fontconfig (DejaVu Sans and
+// its bold, or the game's own font under their names), a seeded random source,
 // helpers that step frames and inject touches and keys, and a log capture that keeps
 // expected warnings off the console.
 #pragma once
@@ -14,9 +15,12 @@
 #include "engine/scheduler.h"
 #include "engine/texture_cache.h"
 
+#include "support/built_assets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -43,17 +47,38 @@ protected:
 		setLogSink(std::move(previousSink_));
 	}
 
-	// A directory with "pictures" (the committed fixtures) and "fonts" (DejaVu).
+	// A directory with "pictures" (the committed fixtures) and "fonts" ("DejaVuSans.ttf" and
+	// "DejaVuSans-Bold.ttf").
 	static std::filesystem::path assetRoot() {
 		static const std::filesystem::path root = [] {
-			const std::filesystem::path dir = ZEST_TEST_ASSET_ROOT;
-			std::filesystem::create_directories(dir);
+			namespace fs = std::filesystem;
+			const fs::path dir = ZEST_TEST_ASSET_ROOT;
 			std::error_code ignored;
-			std::filesystem::create_directory_symlink(ZEST_TEST_FIXTURES "/pictures", dir / "pictures", ignored);
-			std::filesystem::create_directory_symlink("/usr/share/fonts/truetype/dejavu", dir / "fonts", ignored);
+			// An older build linked the whole font folder here.
+			if (fs::is_symlink(dir / "fonts", ignored)) {
+				fs::remove(dir / "fonts", ignored);
+			}
+			fs::create_directories(dir / "fonts", ignored);
+			linkTo(ZEST_TEST_FIXTURES "/pictures", dir / "pictures");
+			linkTo(ZEST_TEST_FONT, dir / "fonts" / "DejaVuSans.ttf");
+			linkTo(ZEST_TEST_BOLD_FONT, dir / "fonts" / "DejaVuSans-Bold.ttf");
 			return dir;
 		}();
 		return root;
+	}
+
+	// Makes p_link point at p_target. Test programs run at once and share the folder: a link that
+	// points elsewhere (a reconfigured build) is replaced by a rename, so it is never missing.
+	static void linkTo(const std::filesystem::path &p_target, const std::filesystem::path &p_link) {
+		namespace fs = std::filesystem;
+		std::error_code error;
+		if (fs::read_symlink(p_link, error) == p_target) {
+			return;
+		}
+		const fs::path fresh = p_link.string() + "." + std::to_string(::getpid());
+		fs::remove(fresh, error);
+		fs::create_symlink(p_target, fresh, error);
+		fs::rename(fresh, p_link, error);
 	}
 
 	// A headless platform of 480 × 320 on the test assets, with an empty data folder of this

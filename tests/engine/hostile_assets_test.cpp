@@ -75,7 +75,7 @@ protected:
 		for (const auto &entry : fs::directory_iterator(ZEST_TEST_FIXTURES "/pictures")) {
 			fs::copy_file(entry.path(), root_ / "pictures" / entry.path().filename());
 		}
-		fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", root_ / "fonts" / "DejaVuSans.ttf");
+		fs::copy_file(ZEST_TEST_FONT, root_ / "fonts" / "DejaVuSans.ttf");
 		FilePaths::getInstance().setAssetRoot(root_);
 		FilePaths::getInstance().setSearchPaths({"pictures", "fonts", "figures", "Audio"});
 		TextureCache::getInstance().removeAll();
@@ -267,11 +267,8 @@ TEST_F(HostileAssetTest, AFontThatIsNoFontIsOneLogLineAndTheOtherTextsStillShow)
 }
 
 TEST_F(HostileAssetTest, ADamagedMp3IsOneLogLineWithTheDecodersComplaintsAndTheGameStaysSilent) {
-	const char *assets = std::getenv("ZEST_ASSETS");
-	const fs::path effect = assets ? fs::path(assets) / "Audio" / "ChaChing.mp3" : fs::path();
-	if (effect.empty() || !fs::is_regular_file(effect)) {
-		GTEST_SKIP() << "no built Audio/ChaChing.mp3 under ZEST_ASSETS";
-	}
+	ASSERT_TRUE(zest::testing::builtAsset("Audio/ChaChing.mp3"));
+	const fs::path effect = zest::testing::builtAssets() / "Audio" / "ChaChing.mp3";
 	std::string damaged = readFile(effect);
 	std::mt19937 bytes(3);
 	for (int i = 0; i < 300; ++i) {

@@ -108,15 +108,19 @@ TEST_F(LabelTest, ANewShortTextAllocatesNothingOnceTheLabelIsWarm) {
 	RefPtr<Label> wrapped = Label::create("", "DejaVuSans.ttf", 16);
 	wrapped->setMaxLineWidth(160);
 	wrapped->setAlignment(TextAlignment::Center);
-	// Warm: the characters have been seen, and each label has held as many lines as it will.
-	money->setString("$40.25 \xC2\xBA\n$40.25");
-	wrapped->setString("Lemons: 6, Sugar: 9\nIce: 10 \xC2\xBA Supercalifragilisticexpialidocious, $1.00 the cup");
-	ASSERT_EQ(wrapped->getLineCount(), 5u);
-	money->getTextTexture();
-	wrapped->getTextTexture();
-
 	const char *const texts[] = {"$39.75", "199", "5 days left", "Lemons: 10, Sugar: 11",
 			"Ice: 9 \xC2\xBA\nLemons:", "Sixty-three bytes of text, wrapped at words onto a few lines..."};
+	// Warm: the characters have been seen, and each label has held as many lines as it will (the
+	// wrapping label as many as any of the texts takes in this font).
+	money->setString("$40.25 \xC2\xBA\n$40.25");
+	wrapped->setString("Lemons: 6, Sugar: 9\nIce: 10 \xC2\xBA Supercalifragilisticexpialidocious, $1.00 the cup");
+	for (const char *text : texts) {
+		RefPtr<Label> probe = Label::create(text, "DejaVuSans.ttf", 16);
+		probe->setMaxLineWidth(160);
+		ASSERT_GE(wrapped->getLineCount(), probe->getLineCount()) << text;
+	}
+	money->getTextTexture();
+	wrapped->getTextTexture();
 	struct Measured {
 		Size money;
 		Size wrapped;

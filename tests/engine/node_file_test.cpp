@@ -95,7 +95,7 @@ TEST_F(NodeFileTest, LoadingBuildsOneSpritePerPartNestedPlacedAndPosedAtFrameZer
 	EXPECT_EQ(head->getZOrder(), 2);
 	EXPECT_EQ(arm->getZOrder(), 0);
 	// Drawn by z, not by the order of the file.
-	EXPECT_EQ(walker.figure->sortedChildren().front().get(), arm);
+	EXPECT_EQ(walker.figure->getChildren().front().get(), arm);
 
 	EXPECT_EQ(body->getPosition(), Vec2(0, 20));
 	EXPECT_EQ(body->getAnchorPoint(), Vec2(0.5f, 0));
@@ -452,12 +452,9 @@ TEST_F(NodeFileTest, AFileIsReadOnceAndEveryLoadBuildsItsOwnNodesFromIt) {
 
 // The game's own figures, when the asset build has made them.
 TEST_F(NodeFileTest, TheGamesFiguresLoadWithWalkAndCup) {
-	const char *assets = std::getenv("ZEST_ASSETS");
-	if (!assets || !std::filesystem::is_regular_file(std::filesystem::path(assets) / "Medium" / "NodeLeft.csb") ||
-			!std::filesystem::is_regular_file(std::filesystem::path(assets) / "Medium" / "NodeRight.csb")) {
-		GTEST_SKIP() << "ZEST_ASSETS holds no Medium/NodeLeft.csb and Medium/NodeRight.csb";
-	}
-	FilePaths::getInstance().setAssetRoot(assets);
+	ASSERT_TRUE(zest::testing::builtAsset("Medium/NodeLeft.csb"));
+	ASSERT_TRUE(zest::testing::builtAsset("Medium/NodeRight.csb"));
+	FilePaths::getInstance().setAssetRoot(zest::testing::builtAssets());
 	FilePaths::getInstance().setSearchPaths({"Medium"});
 	for (const char *name : {"NodeLeft.csb", "NodeRight.csb"}) {
 		SCOPED_TRACE(name);

@@ -39,6 +39,22 @@ TEST_F(NodeTest, SizeHelpersScaleFromTheContentSizeAtTheMomentOfTheCall) {
 		EXPECT_FLOAT_EQ(sprite->getH(), 50 * c.scaleY);
 	}
 
+	// Without a content size there is nothing to scale from: each setter says so and changes nothing.
+	const bool debugging = isDebugLogging();
+	setDebugLogging(true);
+	RefPtr<Node> empty = Node::create();
+	empty->setName("empty");
+	empty->setW(10);
+	empty->setH(10);
+	empty->setWAuto(10);
+	empty->setHAuto(10);
+	setDebugLogging(debugging);
+	EXPECT_EQ(empty->getScaleX(), 1);
+	EXPECT_EQ(empty->getScaleY(), 1);
+	for (const char *helper : {"setW ", "setH ", "setWAuto ", "setHAuto "}) {
+		EXPECT_EQ(countLogs(std::string(helper) + "on 'empty'"), 1u) << helper;
+	}
+
 	// Sized before its content changes, a node keeps its old scale.
 	RefPtr<Sprite> sprite = Sprite::create("Box100x50.png");
 	sprite->setWAuto(50);
@@ -128,6 +144,11 @@ TEST_F(NodeTest, ChildrenAreOrderedByZThenInsertion) {
 	order.clear();
 	for (const auto &child : parent->getChildren()) order += child->getName();
 	EXPECT_EQ(order, "bdca");
+	// Back to its old z, it takes its place by insertion again, not the last place.
+	parent->getChildByName("a")->setZOrder(1);
+	order.clear();
+	for (const auto &child : parent->getChildren()) order += child->getName();
+	EXPECT_EQ(order, "bdac");
 }
 
 TEST_F(NodeTest, PicturesAreFoundByBareNameOnly) {

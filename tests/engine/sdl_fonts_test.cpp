@@ -4,6 +4,8 @@
 #include "backend.h"
 #include "sdl_types.h"
 
+#include "support/built_assets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,9 +18,9 @@ namespace {
 
 using namespace engine;
 
-// DejaVu has GPOS (laid out by advances alone); the HUD's font has a 'kern' table (kerned).
-const char *const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-		"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/eurofurence/eurof75.ttf"};
+// DejaVu has GPOS (laid out by advances alone); the game's own font has a 'kern' table (kerned).
+const std::string kFonts[] = {ZEST_TEST_FONT, ZEST_TEST_BOLD_FONT,
+		(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf").string()};
 const char *const kTexts[] = {"$40.25", "Water Tree", "AVAWAY Ta To LT.", "75\xC2\xBA" "F", "Lemons: 6",
 		"+25 Reputation", "Would you like to continue your old game?", "jf\xE2\x80\x94" "fix\xFF" "T"};
 
@@ -27,9 +29,9 @@ uint8_t alphaAt(const SDL_Surface *p_surface, int p_x, int p_y) {
 }
 
 TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
-	for (const char *file : kFonts) {
+	for (const std::string &file : kFonts) {
 		if (!std::filesystem::exists(file)) {
-			ADD_FAILURE() << file << " is missing: scripts/setup installs it";
+			ADD_FAILURE() << file << " is missing: scripts/setup installs it, and the build makes the game's";
 			continue;
 		}
 		std::ifstream in(file, std::ios::binary);
@@ -39,7 +41,7 @@ TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
 				std::string error;
 				backend::Font *ours = backend::openFont(bytes, size, outline, error);
 				ASSERT_NE(ours, nullptr) << error;
-				TTF_Font *theirs = TTF_OpenFont(file, size);
+				TTF_Font *theirs = TTF_OpenFont(file.c_str(), size);
 				ASSERT_NE(theirs, nullptr);
 				TTF_SetFontOutline(theirs, outline);
 				for (const char *text : kTexts) {

@@ -52,6 +52,37 @@ TEST(RulesTest, ACustomerBuysOnADrawAtOrBelowTheChanceWhileLemonadeAndCupsLast) 
 	EXPECT_EQ(buyers, 36);
 }
 
+TEST(RulesTest, TheBubbleNamesTheTermThatTookMostFromTheChanceOrWhatWasMissing) {
+	struct Case {
+		bool bought;
+		int price, lemon, ice, sugar;
+		float lemonade;
+		int cups;
+		BuyReason reason;
+	};
+	const Case cases[] = {
+			{true, 500, 1, 1, 1, 10, 5, BuyReason::Happy},        // a buyer is happy whatever the recipe
+			{false, 25, 6, 10, 8, 0, 5, BuyReason::NoLemonade},   // an empty jar comes before the cups
+			{false, 25, 6, 10, 8, 0, 0, BuyReason::NoLemonade},
+			{false, 25, 6, 10, 8, 10, 0, BuyReason::NoCups},
+			{false, 500, 6, 10, 8, 10, 5, BuyReason::TooPricey},  // 32 off for the price
+			{false, 25, 6, 10, 8, 10, 5, BuyReason::TooPricey},   // the good recipe leaves only the price
+			{false, 25, 6, 10, 1, 10, 5, BuyReason::TooSour},     // 8 off for 1 sugar, 1.6 for the price
+			{false, 25, 1, 10, 8, 10, 5, BuyReason::TooSweet},    // 6 off for 1 lemon
+			{false, 25, 6, 1, 8, 10, 5, BuyReason::NeedsIce},     // 5 off for 1 ice
+			{false, 25, 6, 16, 8, 10, 5, BuyReason::TooPricey},   // lots of ice adds nothing, takes nothing
+			{false, 125, 6, 1, 8, 10, 5, BuyReason::TooPricey},   // 8 off for the price beats 5 for the ice
+			{false, 25, 3, 10, 5, 10, 5, BuyReason::TooSour},     // 4 and 4: the sugar's comes first
+			{false, 25, 2, 1, 8, 10, 5, BuyReason::TooSweet},     // 5 and 5: the lemons' before the ice's
+			{false, 0, 6, 10, 8, 10, 5, BuyReason::None},         // free and well made: only the draw said no
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "price " << c.price << " recipe " << c.lemon << "/" << c.ice << "/" << c.sugar
+										<< " jar " << c.lemonade << " cups " << c.cups);
+		EXPECT_EQ(buyReason(c.bought, c.price, c.lemon, c.ice, c.sugar, c.lemonade, c.cups), c.reason);
+	}
+}
+
 TEST(RulesTest, DrawsTakeTheRandomValueModuloTheirRange) {
 	EXPECT_EQ(percentDraw(0), 0);
 	EXPECT_EQ(percentDraw(100), 100);
@@ -187,44 +218,41 @@ TEST(RulesTest, TheRecipeAndThePriceStayWithinTheirLimits) {
 	EXPECT_FALSE(recipeStepNamed("plusMoney"));
 }
 
-TEST(RulesTest, EveryPurchaseNeedsItsPriceAndBuysWhatItsButtonSays) {
-	struct Case {
-		const char *button;
-		int cost;
-		int GameState::*grows; // null: nothing but the money changes here
-		int by;
-	};
-	const Case cases[] = {{"singleTree", 400, nullptr, 0}, {"allTrees", 1000, nullptr, 0},
-			{"buyLemonTree2", 2500, nullptr, 0}, {"buyCupLow", 50, &GameState::numCups, 10},
-			{"buyCupMedium", 100, &GameState::numCups, 25}, {"buyCupHigh", 175, &GameState::numCups, 50},
-			{"buySugarLow", 50, &GameState::numSugar, 10}, {"buySugarMedium", 100, &GameState::numSugar, 25},
-			{"buySugarHigh", 175, &GameState::numSugar, 50}, {"flyer", 1500, &GameState::daysOfAd1, 5},
-			{"internet", 3000, &GameState::daysOfAd2, 5}, {"tv", 4500, &GameState::daysOfAd3, 5},
-			{"buyLowIce", 400, &GameState::numberOfIceHitsLeft, 10},
-			{"buyHighIce", 1000, &GameState::numberOfIceHitsLeft, 30}, {"buyDonationLow", 50, nullptr, 0},
-			{"buyDonationMedium", 250, nullptr, 0}, {"buyDonationHigh", 500, nullptr, 0}};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.button);
-		const Purchase *purchase = purchaseNamed(c.button);
-		ASSERT_TRUE(purchase);
-		EXPECT_EQ(purchase->cost, c.cost);
+TEST(RulesTest, EveryPurchaseNeedsItsPriceAndBuysItsAmountOfWhatItSells) {
+	for (const Purchase &purchase : kPurchases) {
+		SCOPED_TRACE(purchase.name);
+		EXPECT_EQ(purchaseNamed(purchase.name), &purchase) << "each button's name once";
 		GameState state = newGameState(70);
-		state.moneyCents = c.cost - 1;
-		EXPECT_FALSE(purchaseAllowed(state, *purchase)) << "one cent short";
-		state.moneyCents = c.cost;
-		ASSERT_TRUE(purchaseAllowed(state, *purchase));
-		applyPurchase(state, *purchase);
-		EXPECT_EQ(state.moneyCents, 0);
-		if (c.grows) {
-			EXPECT_EQ(state.*c.grows, c.by);
+		state.moneyCents = purchase.cost - 1;
+		EXPECT_FALSE(purchaseAllowed(state, purchase)) << "one cent short";
+		state.moneyCents = purchase.cost;
+		ASSERT_TRUE(purchaseAllowed(state, purchase));
+		GameState expected = state;
+		expected.moneyCents = 0;
+		switch (purchase.goods) {
+			// The trees and their lemons are nodes: watering only charges here.
+			case Goods::WaterOneTree:
+			case Goods::WaterAllTrees: break;
+			case Goods::Cups: expected.numCups += purchase.amount; break;
+			case Goods::Sugar: expected.numSugar += purchase.amount; break;
+			case Goods::Reputation: expected.reputation += float(purchase.amount); break;
+			case Goods::Flyers: expected.daysOfAd1 += purchase.amount; break;
+			case Goods::Internet: expected.daysOfAd2 += purchase.amount; break;
+			case Goods::Tv: expected.daysOfAd3 += purchase.amount; break;
+			case Goods::IceHits: expected.numberOfIceHitsLeft += purchase.amount; break;
+			case Goods::Tree:
+				ASSERT_EQ(treePurchase(purchase.amount), &purchase);
+				(purchase.amount == 1 ? expected.isTree1Purchased
+						: purchase.amount == 2 ? expected.isTree2Purchased
+											   : expected.isTree3Purchased) = true;
+				break;
 		}
+		applyPurchase(state, purchase);
+		EXPECT_TRUE(state == expected) << "the price is taken and only what the button sells is added";
 	}
 	EXPECT_EQ(purchaseNamed("buyNothing"), nullptr);
-
-	GameState state = newGameState(70);
-	applyPurchase(state, *purchaseNamed("buyLemonTree2"));
-	EXPECT_TRUE(state.isTree2Purchased);
-	EXPECT_FALSE(state.isTree1Purchased || state.isTree3Purchased);
+	EXPECT_EQ(treePurchase(0), nullptr);
+	EXPECT_EQ(treePurchase(4), nullptr);
 }
 
 TEST(RulesTest, DonationsRaiseReputationUpToAThousandAndNotBeyond) {

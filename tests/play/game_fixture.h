@@ -14,6 +14,7 @@
 #include "engine/scene_director.h"
 #include "engine/texture_cache.h"
 #include "game/game_scene.h"
+#include "support/built_assets.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,8 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 class GameFixture : public ::testing::Test {
 protected:
 	void SetUp() override {
-		const char *assets = std::getenv("ZEST_ASSETS");
-		if (!assets || !std::filesystem::is_directory(std::filesystem::path(assets) / "fonts")) {
-			GTEST_SKIP() << "ZEST_ASSETS does not name the built assets";
-		}
+		ASSERT_TRUE(builtAsset("fonts/HoboStd.ttf"));
+		const std::filesystem::path assets = builtAssets();
 		installScreens();
 		engine::SceneDirector &director = engine::SceneDirector::getInstance();
 		director.reset();

@@ -1,12 +1,15 @@
-// Random play for thousands of days: taps anywhere and on whatever button shows, holds and drags,
+// Random play for hundreds of days: taps anywhere and on whatever button shows, holds and drags,
 // the Back key, the background, frames of every length. After every frame the season must still
-// make sense, and no day may end with a customer still on its way.
+// make sense, and no day may end with a customer still on its way. Each run plays a fixed number
+// of days from a fixed seed, so it does the same on any machine.
 #include "game_fixture.h"
 
+#include "app/game_app.h"
 #include "engine/button.h"
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/scene_director.h"
+#include "ui/button_names.h"
 
 #include <chrono>
 #include <cmath>
@@ -35,8 +38,7 @@ struct Monkey {
 	// Across screens the monkey may leave the game for the menu and wander the other screens;
 	// otherwise every way out starts a game again at once.
 	bool acrossScreens = false;
-	std::chrono::seconds budget{25};
-	int wantedDays = 3000;
+	int days = 600;
 	uint32_t seed = 20261223;
 };
 
@@ -49,18 +51,17 @@ class MonkeyTest : public MonkeyRun {};
 
 void MonkeyRun::run(const Monkey &p_monkey) {
 	using Clock = std::chrono::steady_clock;
-	const auto budget = p_monkey.budget;
-	const int wantedDays = p_monkey.wantedDays;
+	GameApp app;
 	std::mt19937 random(p_monkey.seed);
 	auto chance = [&](double p_probability) { return std::uniform_real_distribution<>(0, 1)(random) < p_probability; };
 	engine::InputDispatcher &input = director().input();
 	// Leaving the game is tried, but rarely, so that seasons get played.
 	auto leaves = [&](engine::Button &p_button) {
 		const std::string &name = p_button.getName();
-		if (name == "yes") {
+		if (name == buttons::kYes) {
 			return !chance(0.02);
 		}
-		return name == "home" && !chance(p_monkey.acrossScreens ? 0.3 : 0.02);
+		return name == buttons::kHome && !chance(p_monkey.acrossScreens ? 0.3 : 0.02);
 	};
 
 	GameScene *game = startGame(true);
@@ -71,7 +72,7 @@ void MonkeyRun::run(const Monkey &p_monkey) {
 	bool wasDayOver = false;
 	bool touching = false;
 	const auto started = Clock::now();
-	while (days < wantedDays && Clock::now() - started < budget) {
+	while (days < p_monkey.days) {
 		// "yes" ends the application: start again. Without wandering, keep a game on screen.
 		if (director().isEnding() ||
 				(!p_monkey.acrossScreens && !runningGame() && !director().isTransitionRunning())) {
@@ -135,15 +136,14 @@ void MonkeyRun::run(const Monkey &p_monkey) {
 			input.keyReleased(engine::keys::back);
 		}
 		if (chance(0.002)) {
+			// To the background and straight back, on any screen: a game being played comes back
+			// paused with its options open, unless a quit question or a finished day holds it.
 			game = runningGame();
-			if (game) {
-				// What the application does on the way to the background, then straight back.
-				director().stopAnimation();
-				if (!game->quitPopUp->isVisible() && !game->dayOverPopUp->isVisible()) {
-					game->hidePopUps();
-					game->openOptions();
-				}
-				director().startAnimation();
+			const bool held = game && (game->quitPopUp->isVisible() || game->dayOverPopUp->isVisible());
+			app.applicationDidEnterBackground();
+			app.applicationWillEnterForeground();
+			if (game && !held) {
+				ASSERT_TRUE(game->isPaused && game->optionsPopUp->isVisible()) << "back from the background unpaused";
 			}
 		}
 		const float dt = chance(0.7) ? 0.25f : chance(0.5) ? kFrame : float(std::uniform_real_distribution<>(0, 0.3)(random));
@@ -176,25 +176,17 @@ void MonkeyRun::run(const Monkey &p_monkey) {
 	}
 	std::printf("monkey%s: %d days in %d seasons, %ld frames, %.1f s\n", p_monkey.acrossScreens ? " across screens" : "",
 			days, seasons + 1, frameCount, std::chrono::duration<double>(Clock::now() - started).count());
-	EXPECT_GE(days, p_monkey.acrossScreens ? 30 : 300) << "the budget ran out long before the days did";
 }
 
-TEST_F(MonkeyTest, ThousandsOfRandomDaysKeepTheSeasonSound) {
-	Monkey monkey;
-#if defined(__SANITIZE_ADDRESS__)
-	monkey.budget = std::chrono::seconds(60);
-#endif
-	run(monkey);
+TEST_F(MonkeyTest, HundredsOfRandomDaysKeepTheSeasonSound) {
+	run(Monkey{});
 }
 
 TEST_F(MonkeyTest, WanderingEveryScreenKeepsTheGameSound) {
 	Monkey monkey;
 	monkey.acrossScreens = true;
+	monkey.days = 150;
 	monkey.seed = 7;
-	monkey.budget = std::chrono::seconds(15);
-#if defined(__SANITIZE_ADDRESS__)
-	monkey.budget = std::chrono::seconds(40);
-#endif
 	run(monkey);
 }
 

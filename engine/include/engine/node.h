@@ -85,9 +85,10 @@ public:
 	float getRotation() const { return rotation_; }
 
 	// Size helpers. Displayed size = content size × scale. The setters compute the scale
-	// from the content size at the moment of the call, and remember the displayed size.
-	float getW();
-	float getH();
+	// from the content size at the moment of the call, and remember the displayed size; on a
+	// node with no content size on that axis they change nothing and log one line.
+	float getW() const { return contentSize_.width * scaleX_; }
+	float getH() const { return contentSize_.height * scaleY_; }
 	void setWAuto(float p_width);
 	void setHAuto(float p_height);
 	void setW(float p_width);
@@ -129,7 +130,8 @@ public:
 	void removeChild(Node *p_child);
 	void removeAllChildren();
 	Node *getParent() const { return parent_; }
-	const std::vector<RefPtr<Node>> &getChildren() const;
+	// In drawing order: by z, then by insertion (kept so as children come and their z changes).
+	const std::vector<RefPtr<Node>> &getChildren() const { return children_; }
 	size_t getChildrenCount() const { return children_.size(); }
 	Node *getChildByTag(int p_tag) const;
 	Node *getChildByName(std::string_view p_name) const;
@@ -195,8 +197,6 @@ public:
 	Rect worldBounds(const Affine &p_world) const;
 	// Adds kind-specific fields to a dump (text, image, percent, state...).
 	virtual void describe(StateWriter &p_writer) const { (void)p_writer; }
-	// Children in drawing order (z, then insertion); sorts lazily after changes.
-	const std::vector<RefPtr<Node>> &sortedChildren() const;
 
 protected:
 	Node();
@@ -215,6 +215,8 @@ private:
 	// Takes p_index out of the tree for good; p_spared (one of the child's own actions) is
 	// left running, so that the rest of a sequence holding a remove-self step can finish.
 	void detachChild(size_t p_index, const Action *p_spared);
+	// Puts p_child into children_ at its place in drawing order.
+	void insertInDrawingOrder(RefPtr<Node> p_child);
 	void cleanup(const Action *p_spared = nullptr);
 	void stopActionsExcept(const Action *p_spared);
 	// Removal from inside the action this node is stepping now, which is spared.
@@ -243,7 +245,6 @@ private:
 	bool steppingActions_ = false;
 	bool ticking_ = false;
 	bool blocksTouches_ = false;
-	mutable bool childrenSorted_ = true;
 	uint8_t opacity_ = 255;
 	Color3B color_;
 	int zOrder_ = 0;

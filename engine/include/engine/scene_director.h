@@ -84,7 +84,10 @@ public:
 	void runWithScene(const RefPtr<Scene> &p_scene);
 	// p_fadeSeconds <= 0 replaces without a fade (at the start of the next frame).
 	void replaceScene(const RefPtr<Scene> &p_scene, float p_fadeSeconds);
-	// Replaces the running scene now, without a fade, ending any fade. Not from a call-back.
+	// Replaces the running scene now, without a fade, ending any fade and dropping a replacement
+	// asked for earlier; the new scene is drawn this frame. Safe from a call-back, an update or a
+	// listener too: the old scene leaves the tree at once (its actions, updates and listeners
+	// stop), and a node whose call is running is released when that call returns.
 	void replaceSceneNow(const RefPtr<Scene> &p_scene);
 	// The running scene: during a fade, the fade itself.
 	Scene *getRunningScene() const { return running_.get(); }
