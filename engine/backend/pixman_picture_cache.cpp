@@ -12,8 +12,12 @@
 namespace engine::backend {
 namespace {
 
-constexpr size_t kBudgetBytes = size_t(96) << 20;
 constexpr uint64_t kUnusedFrames = 180;
+// The copies' memory: as much as a few frames of pixels (a screen's pictures and the pop-ups
+// over it), within bounds.
+constexpr size_t kBudgetFrames = 4;
+constexpr size_t kLeastBudget = size_t(16) << 20;
+constexpr size_t kMostBudget = size_t(96) << 20;
 constexpr int kMaxSide = 4096;
 // Entries of dropped pictures kept for the next ones.
 constexpr size_t kSpareEntries = 512;
@@ -50,6 +54,13 @@ PictureCache::PictureCache() {
 PictureCache::~PictureCache() {
 	clear();
 	std::free(reserve_);
+}
+
+void PictureCache::setFrameSize(int p_width, int p_height) {
+	const size_t frameBytes = size_t(std::max(p_width, 0)) * size_t(std::max(p_height, 0)) * 4;
+	budget_ = std::clamp(frameBytes * kBudgetFrames, kLeastBudget, kMostBudget);
+	while (bytes_ > budget_ && evictOldest()) {
+	}
 }
 
 void PictureCache::clear() {
@@ -221,7 +232,7 @@ PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture,
 		attachRuns(p_picture, true);
 	}
 	// What this frame has used stays (a caller may hold it), even beyond the budget.
-	while (bytes_ > kBudgetBytes && evictOldest()) {
+	while (bytes_ > budget_ && evictOldest()) {
 	}
 	if (auto found = pictures_.find(p_key); found != pictures_.end()) {
 		bytes_ -= found->second.bytes;

@@ -127,6 +127,7 @@ bool PixmanRenderContext::setTarget(SDL_Surface *p_surface) {
 	width_ = p_surface->w;
 	height_ = p_surface->h;
 	clip_ = {0, 0, width_, height_};
+	pictures_.setFrameSize(width_, height_);
 	return true;
 }
 

@@ -64,6 +64,7 @@ struct Font {
 	std::unordered_map<uint32_t, GlyphImage> images;
 	// A line's coverage while a text is drawn; its room stays for the next text.
 	std::vector<uint8_t> coverage;
+	bool digitsReady = false;
 };
 
 namespace {
@@ -355,14 +356,19 @@ Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p
 			glyphBox(*opened, codePoint);
 		}
 	}
-	// The pictures of digits and what numbers are written with, outlined or not: a counter (the
-	// money, the stock) shows a digit for the first time in a steady frame, where rendering
-	// it would allocate.
-	opened->images.reserve(64);
-	for (const char character : std::string_view("0123456789$.,:+-%")) {
-		glyphImage(*opened, uint32_t(character));
-	}
 	return opened;
+}
+
+void prepareDigits(Font *p_font) {
+	if (!p_font || p_font->digitsReady) {
+		return;
+	}
+	p_font->digitsReady = true;
+	p_font->images.reserve(64);
+	for (uint32_t digit = '0'; digit <= '9'; ++digit) {
+		glyphBox(*p_font, digit);
+		glyphImage(*p_font, digit);
+	}
 }
 
 void closeFont(Font *p_font) {

@@ -66,6 +66,10 @@ struct TextLayout {
 	TextAlign align = TextAlign::Left;
 };
 
+// Makes the pictures of the ten digits now, once: a counter (the money, the stock) shows a
+// digit for the first time in a steady frame, where rendering it would allocate.
+void prepareDigits(Font *p_font);
+
 // Renders the laid-out lines into one image of (width + 2·outline) × (lines·lineSkip + 2·outline):
 // the outline (if any) in p_outlineColor beneath the text in p_textColor. With p_into (an
 // image that renderText made), the text is drawn in its pixels when it fits there, and

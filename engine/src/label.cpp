@@ -210,6 +210,11 @@ Texture *Label::getTextTexture() {
 		if (font && lineCount_ > 0) {
 			backend::Font *outlineFont =
 					outlinePixels_ > 0 ? FontCache::getInstance().get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr;
+			if (std::any_of(text_.begin(), text_.end(), [](char p_c) { return p_c >= '0' && p_c <= '9'; })) {
+				// A number: its label is likely to count.
+				backend::prepareDigits(font);
+				backend::prepareDigits(outlineFont);
+			}
 			backend::TextLayout layout{getLines(), lineWidths_, textWidth_, lineHeight_, outlinePixels_,
 					alignment_ == TextAlignment::Center ? backend::TextAlign::Center
 					: alignment_ == TextAlignment::Right ? backend::TextAlign::Right
