@@ -21,10 +21,16 @@ constexpr size_t kMostBudget = size_t(96) << 20;
 constexpr int kMaxSide = 4096;
 // Entries of dropped pictures kept for the next ones.
 constexpr size_t kSpareEntries = 512;
-// The reserve that small pictures' blocks are cut from: address space, which takes memory only
-// where blocks have been used.
-constexpr size_t kReserveBytes = size_t(64) << 20;
-constexpr size_t kReturnedBlock = size_t(64) << 10;
+// The reserve that pictures' blocks are cut from: address space, which takes memory only where
+// blocks are in use (a large block's pages go back when it is dropped), twice the largest
+// budget, as blocks are rounded up to a power of two. The browser's memory is its heap, and
+// there the reserve is small (and under the address sanitizer, which maps shadow for all of it).
+#if defined(__EMSCRIPTEN__) || defined(__SANITIZE_ADDRESS__)
+constexpr size_t kReserveBytes = size_t(16) << 20;
+#else
+constexpr size_t kReserveBytes = size_t(256) << 20;
+#endif
+constexpr size_t kReturnedBlock = size_t(16) << 10;
 static_assert(kMaxSide <= 32767, "pixel runs count pixels in 16 bits");
 
 uint32_t packTint(Color3B p_tint) { return (uint32_t(p_tint.r) << 16) | (uint32_t(p_tint.g) << 8) | p_tint.b; }
