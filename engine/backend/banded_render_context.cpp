@@ -10,15 +10,12 @@
 
 namespace engine::backend {
 
-namespace {
-// Two cores halve a frame's writes; more would wait on memory more than on the processor.
-constexpr int kMostBands = 2;
-} // namespace
-
 int BandedRenderContext::bandsForThisMachine() {
 #ifdef __EMSCRIPTEN__
 	return 1;
 #else
+	// Two cores halve a frame's writes; more would wait on memory more than on the processor.
+	constexpr int kMostBands = 2;
 	int cores = int(std::thread::hardware_concurrency());
 #if defined(__linux__)
 	// The cores this process may run on (taskset, a container), not the machine's.
@@ -45,6 +42,8 @@ BandedRenderContext::BandedRenderContext(int p_bands) {
 		log::debug("software", "drawing in ", workers_.size() + 1, " of ", wanted, " bands (", failure.what(), ")");
 	}
 	bands_ = int(workers_.size()) + 1;
+#else
+	(void)p_bands;
 #endif
 	context_.keepWrites(bands_ > 1);
 }

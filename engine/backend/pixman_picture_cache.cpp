@@ -24,13 +24,32 @@ constexpr size_t kSpareEntries = 512;
 // The reserve that pictures' blocks are cut from: address space, which takes memory only where
 // blocks are in use (a large block's pages go back when it is dropped), twice the largest
 // budget, as blocks are rounded up to a power of two. The browser's memory is its heap, and
-// there the reserve is small (and under the address sanitizer, which maps shadow for all of it).
-#if defined(__EMSCRIPTEN__) || defined(__SANITIZE_ADDRESS__)
-constexpr size_t kReserveBytes = size_t(16) << 20;
-#else
+// there the reserve is small.
+#if defined(__linux__)
 constexpr size_t kReserveBytes = size_t(256) << 20;
+#else
+constexpr size_t kReserveBytes = size_t(16) << 20;
 #endif
-constexpr size_t kReturnedBlock = size_t(16) << 10;
+
+uint8_t *mapReserve() {
+#if defined(__linux__)
+	void *mapped = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	return mapped == MAP_FAILED ? nullptr : static_cast<uint8_t *>(mapped);
+#else
+	return static_cast<uint8_t *>(std::aligned_alloc(4096, kReserveBytes));
+#endif
+}
+
+void unmapReserve(uint8_t *p_reserve) {
+	if (!p_reserve) {
+		return;
+	}
+#if defined(__linux__)
+	munmap(p_reserve, kReserveBytes);
+#else
+	std::free(p_reserve);
+#endif
+}
 static_assert(kMaxSide <= 32767, "pixel runs count pixels in 16 bits");
 
 uint32_t packTint(Color3B p_tint) { return (uint32_t(p_tint.r) << 16) | (uint32_t(p_tint.g) << 8) | p_tint.b; }
@@ -59,7 +78,7 @@ PictureCache::PictureCache() {
 
 PictureCache::~PictureCache() {
 	clear();
-	std::free(reserve_);
+	unmapReserve(reserve_);
 }
 
 void PictureCache::setFrameSize(int p_width, int p_height) {
@@ -132,7 +151,7 @@ void *PictureCache::takeBlock(size_t p_bytes, size_t &r_capacity) {
 			return block;
 		}
 		if (!reserve_) {
-			reserve_ = static_cast<uint8_t *>(std::aligned_alloc(4096, kReserveBytes));
+			reserve_ = mapReserve();
 		}
 		if (reserve_ && reserveUsed_ + capacity <= kReserveBytes) {
 			void *block = reserve_ + reserveUsed_;
@@ -155,6 +174,7 @@ void PictureCache::giveBlock(void *p_memory, size_t p_capacity) {
 #if defined(__linux__)
 		// A large block's pages go back to the system until it is used again (the list's link
 		// stays in its first page), as the heap would return a large allocation's.
+		constexpr size_t kReturnedBlock = size_t(16) << 10;
 		constexpr uintptr_t kPage = 4096;
 		const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + sizeof(void *) + kPage - 1) & ~(kPage - 1);
 		const uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + p_capacity) & ~(kPage - 1);
