@@ -41,6 +41,9 @@ public:
 	void setClip(const engine::Rect &p_clip) override { into_->setClip(p_clip); }
 	void clearClip() override { into_->clearClip(); }
 	engine::Rect clipRect() const override { return into_->clipRect(); }
+	bool beginPreparing(double p_seconds) override { return into_->beginPreparing(p_seconds); }
+	bool mayMake() const override { return into_->mayMake(); }
+	bool endPreparing() override { return into_->endPreparing(); }
 
 private:
 	TimedCall &begin(TimedCall::Kind p_kind, const engine::Texture *p_texture);

@@ -56,6 +56,9 @@ public:
 	void setClip(const Rect &p_clip) override { context_.setClip(p_clip); }
 	void clearClip() override { context_.clearClip(); }
 	Rect clipRect() const override { return context_.clipRect(); }
+	bool beginPreparing(double p_seconds) override { return context_.beginPreparing(p_seconds); }
+	bool mayMake() const override { return context_.mayMake(); }
+	bool endPreparing() override { return context_.endPreparing(); }
 
 private:
 	// Writes band p_band's rows of the frame.

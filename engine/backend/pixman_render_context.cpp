@@ -144,6 +144,28 @@ void PixmanRenderContext::setClip(const Rect &p_clip) {
 
 void PixmanRenderContext::clearClip() { clip_ = {0, 0, width_, height_}; }
 
+bool PixmanRenderContext::beginPreparing(double p_seconds) {
+	if (!surface_) {
+		return false;
+	}
+	preparing_ = true;
+	unmade_ = false;
+	deadline_ = std::chrono::steady_clock::now() +
+			std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(p_seconds));
+	return true;
+}
+
+bool PixmanRenderContext::mayMake() const {
+	// Whoever hears no leaves something unmade.
+	unmade_ = unmade_ || (preparing_ && std::chrono::steady_clock::now() >= deadline_);
+	return !(preparing_ && unmade_);
+}
+
+bool PixmanRenderContext::endPreparing() {
+	preparing_ = false;
+	return !unmade_;
+}
+
 Rect PixmanRenderContext::clipRect() const {
 	return {{float(clip_.x0), float(height_ - clip_.y1)}, {float(clip_.x1 - clip_.x0), float(clip_.y1 - clip_.y0)}};
 }
@@ -581,7 +603,6 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		return;
 	}
 	const Color3B tint{p_tint.r, p_tint.g, p_tint.b};
-	++drawCalls_;
 	// Source pixels (y down) to screen pixels (y down).
 	const float ku = p_local.size.width / p_source.size.width;
 	const float kv = p_local.size.height / p_source.size.height;
@@ -589,6 +610,18 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	const Vec2 topLeft{corners[3].x, float(height_) - corners[3].y};
 	const bool oneToOne = std::fabs(map[0] - 1) < kEpsilon && std::fabs(map[3] - 1) < kEpsilon && std::fabs(map[1]) < kEpsilon &&
 			std::fabs(map[2]) < kEpsilon;
+	if (preparing_) {
+		// The copy the frame will look up (a turned picture's is made as it turns).
+		if (mayMake()) {
+			if (oneToOne || !axisAligned(map)) {
+				base(p_texture, tint);
+			} else {
+				copy(p_texture, barWhole(p_texture, p_source), map, tint, true);
+			}
+		}
+		return;
+	}
+	++drawCalls_;
 	if (oneToOne) {
 		const Picture *picture = base(p_texture, tint);
 		if (!picture) {
@@ -671,7 +704,7 @@ bool PixmanRenderContext::drawTurnedCopy(Texture &p_texture, const Rect &p_sourc
 }
 
 void PixmanRenderContext::drawBatch(Texture &p_texture, const BatchVertex *p_vertices, int p_quadCount) {
-	if (!surface_ || p_quadCount <= 0 || p_texture.getWidth() <= 0 || p_texture.getHeight() <= 0) {
+	if (!surface_ || preparing_ || p_quadCount <= 0 || p_texture.getWidth() <= 0 || p_texture.getHeight() <= 0) {
 		return;
 	}
 	++drawCalls_;
@@ -767,7 +800,7 @@ void PixmanRenderContext::fillBox(Box p_area, uint32_t p_premultiplied) {
 }
 
 void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) {
-	if (!surface_ || p_color.a == 0) {
+	if (!surface_ || preparing_ || p_color.a == 0) {
 		return;
 	}
 	const Vec2 a = p_world.apply(p_local.origin);
@@ -806,7 +839,7 @@ void PixmanRenderContext::fillRect(const Rect &p_local, const Affine &p_world, C
 }
 
 void PixmanRenderContext::fillView(Color4B p_color) {
-	if (!surface_ || p_color.a == 0) {
+	if (!surface_ || preparing_ || p_color.a == 0) {
 		return;
 	}
 	++drawCalls_;

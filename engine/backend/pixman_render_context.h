@@ -23,6 +23,7 @@
 #include "software_resample.h"
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 namespace engine::backend {
@@ -68,6 +69,9 @@ public:
 	void setClip(const Rect &p_clip) override;
 	void clearClip() override;
 	Rect clipRect() const override;
+	bool beginPreparing(double p_seconds) override;
+	bool mayMake() const override;
+	bool endPreparing() override;
 
 	// Draws issued since beginFrame, and whether the last frame needed no clearing at all
 	// (benchmarks, tests).
@@ -166,6 +170,10 @@ private:
 		size_t mask = 0;       // where its coverage starts in masks_
 	};
 	bool keepWrites_ = false;
+	// Preparing until the deadline; unmade: a draw found no time left.
+	bool preparing_ = false;
+	mutable bool unmade_ = false;
+	std::chrono::steady_clock::time_point deadline_{};
 	std::vector<Write> writes_;
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;

@@ -28,6 +28,9 @@ public:
 	float blackness() const;
 	double elapsed() const { return elapsed_; }
 	double duration() const { return duration_; }
+	// Whether the incoming scene's pictures were all made under the first half (SceneDirector).
+	bool isIncomingPrepared() const { return incomingPrepared_; }
+	void setIncomingPrepared() { incomingPrepared_ = true; }
 	// The scene on screen now, or null (brightening with nothing to fade from).
 	Scene *shownScene() const { return showsIncoming() ? incoming_.get() : outgoing_.get(); }
 
@@ -37,6 +40,7 @@ private:
 	RefPtr<Scene> incoming_;
 	double duration_ = 0;
 	double elapsed_ = 0;
+	bool incomingPrepared_ = false;
 };
 
 } // namespace engine

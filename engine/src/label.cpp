@@ -233,6 +233,9 @@ Texture *Label::getTextTexture() {
 }
 
 void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_tint) {
+	if (textureStale_ && !p_context.mayMake()) {
+		return;
+	}
 	Texture *texture = getTextTexture();
 	if (!texture || p_tint.a == 0) {
 		return;

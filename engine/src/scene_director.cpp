@@ -9,11 +9,17 @@
 #include "stage_drawing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace engine {
 namespace {
 constexpr float kMaxFrameSeconds = 0.25f;
+// A fade frame makes the incoming scene's pictures until this long after the frame began (with
+// one more picture begun just before, that fits a 1080p frame's budget), or for the least time
+// where the frame took longer already (large frames), so that the scene is made on the way.
+constexpr double kPreparedFrameSeconds = 0.005;
+constexpr double kLeastPreparingSeconds = 0.001;
 }
 
 SceneDirector &SceneDirector::getInstance() {
@@ -125,6 +131,7 @@ void SceneDirector::beginFade(RefPtr<Scene> p_outgoing, RefPtr<Scene> p_incoming
 	}
 	fade_ = FadeTransition::create(std::move(p_outgoing), std::move(p_incoming), p_seconds, p_startBlackness);
 	running_ = fade_;
+	fadeFrame_ = frames_;
 }
 
 void SceneDirector::finishFade() {
@@ -194,6 +201,7 @@ void SceneDirector::runFrame(float p_dt, RenderContext *p_context) {
 	if (!animating_) {
 		return;
 	}
+	frameBegan_ = std::chrono::steady_clock::now();
 	float dt = restarted_ ? 0.0f : std::clamp(p_dt, 0.0f, kMaxFrameSeconds);
 	restarted_ = false;
 	lastDelta_ = dt;
@@ -233,6 +241,18 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 	const float black = fade_->blackness();
 	if (black > 0) {
 		p_context.fillView({0, 0, 0, uint8_t(std::lround(black * 255.0f))});
+	}
+	// While the outgoing scene darkens, the incoming one's pictures are made in what is left of
+	// a frame's few milliseconds, so that its first frame draws from them instead of making them
+	// all. Not on the fade's first frame, which usually built the scene.
+	Scene *next = fade_->incoming();
+	const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegan_).count();
+	if (next && !fade_->showsIncoming() && !fade_->isIncomingPrepared() && frames_ > fadeFrame_ + 1 &&
+			p_context.beginPreparing(std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds))) {
+		drawScene(p_context, *next);
+		if (p_context.endPreparing()) {
+			fade_->setIncomingPrepared();
+		}
 	}
 }
 

@@ -77,6 +77,7 @@ public:
 	void fillView(Color4B) override {}
 	Rect viewRect() const override { return into_.viewRect(); }
 	Rect clipRect() const override { return into_.clipRect(); }
+	bool mayMake() const override { return into_.mayMake(); }
 
 private:
 	bool across() const { return edge_ == Edge::Left || edge_ == Edge::Right; }

@@ -3,8 +3,12 @@
 #include "engine/action.h"
 #include "engine/application.h"
 #include "engine/key_value_store.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/offscreen_canvas.h"
 #include "engine/platform.h"
 #include "engine/render_context.h"
+#include "engine/sprite.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -50,6 +56,68 @@ TEST_F(DirectorTest, AFadeStepsBothScenesAndReleasesTheOldOneWhenItEnds) {
 	EXPECT_EQ(CountingScene::alive, 1);
 	frames(1);
 	EXPECT_EQ(second->updates, 61);
+}
+
+// The incoming scene's text and scaled copies are made while the outgoing scene darkens,
+// drawing nothing of it, so that its first frame makes nothing.
+TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
+	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	auto drawn = [&](int p_count) {
+		for (int i = 0; i < p_count; ++i) {
+			director().runFrame(kFrame, &canvas->beginFrame({0, 0, 0, 255}));
+			canvas->endFrame();
+		}
+	};
+	RefPtr<Scene> first = runNewScene();
+	first->addChild(ColorLayer::create({200, 40, 40, 255}));
+	drawn(2);
+	const size_t copiesBefore = canvas->cachedCopies();
+
+	RefPtr<Scene> second = Scene::create();
+	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
+	label->setPosition({240, 160});
+	second->addChild(label);
+	RefPtr<Sprite> grown = Sprite::create("Square64.png");
+	grown->setPosition({100, 100});
+	grown->setScale(2.5f);
+	second->addChild(grown);
+	director().replaceScene(second, 1.0f);
+	drawn(20); // a third of a second: still the first scene, darkening
+	ASSERT_TRUE(director().isTransitionRunning());
+	EXPECT_EQ(label->getPictureCount(), 1u);
+	EXPECT_GT(canvas->cachedCopies(), copiesBefore);
+	std::vector<Color4B> pixels;
+	canvas->readPixels(pixels);
+	for (const Color4B &pixel : pixels) {
+		ASSERT_EQ(std::tie(pixel.r, pixel.g, pixel.b), std::tie(pixels[0].r, pixels[0].g, pixels[0].b));
+	}
+	EXPECT_GT(pixels[0].r, 40); // the red, darkened, not black
+
+	drawn(60);
+	EXPECT_FALSE(director().isTransitionRunning());
+	EXPECT_EQ(label->getPictureCount(), 1u);
+}
+
+// Preparing with no time left makes nothing and says so; with time, it makes the picture and
+// writes nothing.
+TEST_F(DirectorTest, APreparingContextMakesPicturesOnlyWhileItHasTime) {
+	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(64, 64, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 20);
+	RenderContext &context = canvas->beginFrame({0, 0, 255, 255});
+	ASSERT_TRUE(context.beginPreparing(0));
+	label->draw(context, Affine::identity());
+	EXPECT_FALSE(context.endPreparing());
+	EXPECT_EQ(label->getPictureCount(), 0u);
+	ASSERT_TRUE(context.beginPreparing(10));
+	label->draw(context, Affine::identity());
+	EXPECT_TRUE(context.endPreparing());
+	EXPECT_EQ(label->getPictureCount(), 1u);
+	canvas->endFrame();
+	std::vector<Color4B> pixels;
+	canvas->readPixels(pixels);
+	EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](Color4B p_pixel) { return p_pixel.b == 255 && p_pixel.r == 0; }));
 }
 
 TEST_F(DirectorTest, ALaterRequestDuringAFadeWins) {

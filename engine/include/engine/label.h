@@ -8,7 +8,8 @@
 // A missing font is logged once and the label stays empty. Changing the text allocates
 // nothing once the font has seen its characters and the label has held as many lines: texts
 // of up to shortText bytes fit the room made with the label, longer ones may allocate (the
-// HUD rewrites its numbers in steady frames). The picture itself is made when next drawn, in
+// HUD rewrites its numbers in steady frames). The picture itself is made when next drawn (not by
+// a context preparing whose time is spent: RenderContext::mayMake), in
 // the pixels of the label's last picture when it fits there (a picture is made with room for a
 // quarter more width) and nothing else holds that one: then it allocates nothing either.
 //

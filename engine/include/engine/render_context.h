@@ -39,6 +39,20 @@ public:
 	virtual void clearClip() {}
 	// What draws may reach now: the clip, or the whole view; what lies outside is skipped.
 	virtual Rect clipRect() const { return viewRect(); }
+
+	// Preparing: until endPreparing, draws write nothing and make only what a later frame will
+	// draw from (premultiplied pictures, their copies, labels' pictures), for p_seconds at most,
+	// so that a screen coming under a fade costs its first frame no more than another. False
+	// where the context cannot prepare (then it must not be drawn into for it).
+	virtual bool beginPreparing(double p_seconds) {
+		(void)p_seconds;
+		return false;
+	}
+	// Whether a draw may still make a picture now: false once the preparing's time is spent (and
+	// what asked is then left unmade).
+	virtual bool mayMake() const { return true; }
+	// True when everything the draws wanted was made in time.
+	virtual bool endPreparing() { return true; }
 };
 
 } // namespace engine

@@ -6,8 +6,11 @@
 // at the pace of the later request's length (asked back for the scene on screen, the fade
 // brightens again towards it); the scene that was not on screen is released. While a fade
 // runs the running scene is the fade itself, so a look-up of the running scene's children
-// finds nothing. Scene replacements asked for while the tree is being walked (from
-// call-backs, updates, input) take effect at the start of the next frame.
+// finds nothing. While the outgoing scene darkens, the incoming one is drawn into a context that
+// can prepare (RenderContext::beginPreparing), writing nothing, in what is left of a few
+// milliseconds after each frame began, or a millisecond at least (from the fade's second frame
+// on), until its pictures are all made. Scene replacements asked for while the tree is being walked (from call-backs,
+// updates, input) take effect at the start of the next frame.
 //
 // Frame (runFrame): actions, then per-frame updates, then drawing, then the key-value store
 // writes what changed. dt is capped at 0.25 s and is 0 on the first frame after the frame
@@ -29,6 +32,7 @@
 #include "engine/view.h"
 #include "engine/window_input.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +149,9 @@ private:
 	bool ending_ = false;
 	bool inFrame_ = false;
 	uint64_t frames_ = 0;
+	// The frame the fade began on, and when this frame's runFrame began.
+	uint64_t fadeFrame_ = 0;
+	std::chrono::steady_clock::time_point frameBegan_{};
 	float lastDelta_ = 0;
 	InputDispatcher input_;
 	WindowInput windowInput_{*this};
