@@ -150,7 +150,8 @@ void *PictureCache::takeBlock(size_t p_bytes, size_t &r_capacity) {
 			r_capacity = capacity;
 			return block;
 		}
-		if (!reserve_) {
+		if (!reserveAsked_) {
+			reserveAsked_ = true;
 			reserve_ = mapReserve();
 		}
 		if (reserve_ && reserveUsed_ + capacity <= kReserveBytes) {

@@ -118,6 +118,8 @@ private:
 	// Entries of dropped pictures, for the next ones.
 	std::vector<Map::node_type> spareEntries_;
 	uint8_t *reserve_ = nullptr;
+	// Asked for once: under an address-space limit that refuses it, blocks come from the heap.
+	bool reserveAsked_ = false;
 	size_t reserveUsed_ = 0;
 	// Each class's free blocks, linked through their first bytes.
 	std::array<void *, kBlockClasses> freeBlocks_{};
