@@ -15,8 +15,6 @@ namespace {
 
 class DataFolderTest : public GameRunTest {
 protected:
-	static size_t lineCount(const std::string &p_text) { return size_t(std::count(p_text.begin(), p_text.end(), '\n')); }
-
 	// p_path made under this test's folder so that its whole path is p_length bytes long.
 	std::filesystem::path folderOfLength(const std::string &p_name, size_t p_length) const {
 		std::filesystem::path path = folder / p_name;

@@ -20,16 +20,7 @@ using zest::testing::Json;
 
 namespace {
 
-class ReliabilityTest : public GameRunTest {
-protected:
-	static size_t lineCount(const std::string &p_text) {
-		size_t lines = 0;
-		for (char c : p_text) {
-			lines += c == '\n' ? 1 : 0;
-		}
-		return lines;
-	}
-};
+class ReliabilityTest : public GameRunTest {};
 
 TEST_F(ReliabilityTest, AnOutputThatCannotBeWrittenEndsTheRunWithStatusTwoNamingTheLine) {
 	struct Case {

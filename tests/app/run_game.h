@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,8 @@ protected:
 	}
 
 	std::filesystem::path file(const std::string &p_name) const { return folder / p_name; }
+
+	static size_t lineCount(const std::string &p_text) { return size_t(std::count(p_text.begin(), p_text.end(), '\n')); }
 
 	static std::string read(const std::filesystem::path &p_path) {
 		std::ifstream in(p_path, std::ios::binary);
