@@ -83,6 +83,14 @@ async function pointOf(page, name) {
   return { x: box.x + (node.world[0] / width) * box.width, y: box.y + ((height - node.world[1]) / height) * box.height };
 }
 
+// Whether screen `number` is on screen and settled, showing the node named `shown`. The number
+// is set when a screen is built, which can be a frame before the director runs it, so the running
+// scene must show one of its own nodes too.
+async function settledOn(page, number, shown) {
+  const dumped = await dump(page);
+  return dumped.sceneNumber === number && !dumped.transition && findNode(dumped.scene, shown) !== null;
+}
+
 async function tap(page, name, touch = false) {
   const { x, y } = await pointOf(page, name);
   if (touch) {
@@ -115,7 +123,7 @@ test("the page plays a day, keeps it and the sound setting across a reload, and 
   const seen = new Set();
   await waitFor(page, async () => {
     seen.add(await sceneNumber(page));
-    return seen.has(1) && !(await dump(page)).transition;
+    return seen.has(1) && (await settledOn(page, 1, "play"));
   }, "the menu");
   assert.ok(seen.has(0), "the splash came first");
   await shoot(page, "menu-1280x720.png");
@@ -132,7 +140,7 @@ test("the page plays a day, keeps it and the sound setting across a reload, and 
   assert.notEqual(soundAfter, soundBefore, "the sound toggle switched");
 
   await tap(page, "play");
-  await waitFor(page, async () => (await sceneNumber(page)) === 2 && !(await dump(page)).transition, "the game screen");
+  await waitFor(page, () => settledOn(page, 2, "lemon"), "the game screen");
   await tap(page, "lemon");
   await page.waitForTimeout(500);
   const moneyBefore = gameState(await dump(page)).moneyCents;
@@ -151,10 +159,10 @@ test("the page plays a day, keeps it and the sound setting across a reload, and 
   await page.reload();
   await waitFor(page, () => hook(page, "state !== 'loading'"), "the reloaded game", 60000);
   assert.equal((await hook(page, "store()")).playAudio.value, soundAfter, "the sound setting was kept");
-  await waitFor(page, async () => (await sceneNumber(page)) === 1 && !(await dump(page)).transition, "the menu again");
+  await waitFor(page, () => settledOn(page, 1, "play"), "the menu again");
   await tap(page, "play");
   await tap(page, "old");
-  await waitFor(page, async () => (await sceneNumber(page)) === 2 && !(await dump(page)).transition, "the old game");
+  await waitFor(page, () => settledOn(page, 2, "lemon"), "the old game");
   const continued = gameState(await dump(page));
   assert.equal(continued.day, 2, "Old Game goes on with day 2");
   assert.ok(continued.isTree1Purchased, "with the tree bought on day 1");
@@ -166,10 +174,10 @@ test("a phone held sideways: the frame at the screen's density, played by touch"
     isMobile: true });
   const page = await open(context);
   assert.deepEqual(await hook(page, "frameSize"), [2532, 1170]);
-  await waitFor(page, async () => (await sceneNumber(page)) === 1 && !(await dump(page)).transition, "the menu");
+  await waitFor(page, () => settledOn(page, 1, "play"), "the menu");
   await shoot(page, "menu-844x390.png");
   await tap(page, "play", true);
-  await waitFor(page, async () => (await sceneNumber(page)) === 2 && !(await dump(page)).transition, "the game screen");
+  await waitFor(page, () => settledOn(page, 2, "lemon"), "the game screen");
   const area = gameState(await dump(page)).currentArea;
   await tap(page, "lemon", true);
   await page.waitForTimeout(600);
