@@ -45,6 +45,8 @@ public:
 		bool runsTried = false;
 		// It may be read in quarter turns (particles' copies).
 		bool turnable = false;
+		// The share of its pixels that equal the one on their right; below 0 until measured.
+		mutable float flatness = -1;
 		uint64_t made = 0;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;
