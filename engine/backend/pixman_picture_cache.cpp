@@ -190,13 +190,14 @@ void PictureCache::giveBlock(void *p_memory, size_t p_capacity) {
 
 bool PictureCache::seenLastFrame(const Key &p_key) {
 	Sighting &sighting = sightings_[KeyHash()(p_key) % sightings_.size()];
-	if (sighting.key == p_key && sighting.frame + 1 == frame_) {
-		return true;
+	if (!(sighting.key == p_key)) {
+		sighting = {p_key, frame_, false};
+	} else if (sighting.frame != frame_) {
+		// Wanted frame after frame (a copy put off for a later frame) stays seen.
+		sighting.again = sighting.frame + 1 == frame_;
+		sighting.frame = frame_;
 	}
-	if (!(sighting.key == p_key && sighting.frame == frame_)) {
-		sighting = {p_key, frame_};
-	}
-	return false;
+	return sighting.again;
 }
 
 bool PictureCache::changingSinceLastFrame(const Key &p_base) {

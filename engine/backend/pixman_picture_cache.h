@@ -98,6 +98,7 @@ private:
 	struct Sighting {
 		Key key;
 		uint64_t frame = 0;
+		bool again = false; // wanted on the frame before too
 	};
 	using Map = std::unordered_map<Key, Picture, KeyHash>;
 	bool evictOldest();

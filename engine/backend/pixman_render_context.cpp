@@ -55,6 +55,9 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 
 // Copies of mostly flat pictures this large (in pixels) are not made.
 constexpr size_t kLargestFlatCopy = size_t(1) << 21;
+// Beyond its first, a frame makes copies of at most this share of its pixels (or this many).
+constexpr size_t kCopiedShare = 16;
+constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
 
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 	for (size_t i = 0; i < p_count; ++i) {
@@ -199,6 +202,7 @@ void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	}
 	clearedAny_ = false;
 	drawCalls_ = 0;
+	copiedThisFrame_ = 0;
 }
 
 void PixmanRenderContext::settleFrame() {
@@ -472,11 +476,19 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	// backdrop): one colour per row.
 	const bool rows = (from->width == 1 || p_source.size.width < 1) && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon &&
 			std::fabs(p_map[2]) < kEpsilon && p_map[0] > 0;
-	if (square && !rows && size_t(width) * size_t(height) >= kLargestFlatCopy && mostlyFlat(*from)) {
+	const size_t pixels = size_t(rows ? 1 : width) * size_t(height);
+	if (square && !rows && pixels >= kLargestFlatCopy && mostlyFlat(*from)) {
 		// Drawn through, its flat areas are fills (software_resample.h), at little more than a
 		// copy's blit; the copy would take megabytes, touched for the first time in one frame.
 		return nullptr;
 	}
+	const size_t allowance = std::max(size_t(width_) * size_t(height_) / kCopiedShare, kLeastCopiedPerFrame);
+	if (!preparing_ && copiedThisFrame_ > 0 && copiedThisFrame_ + pixels > allowance) {
+		// A frame where much appears at once (a panel's pictures as it settles) makes some of
+		// their copies and draws the rest through, making them on the next frames.
+		return nullptr;
+	}
+	copiedThisFrame_ += pixels;
 	Picture picture = pictures_.makePicture(rows ? 1 : width, height);
 	if (!picture.pixels) {
 		return nullptr;

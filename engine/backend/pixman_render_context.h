@@ -178,6 +178,8 @@ private:
 	std::vector<Write> writes_;
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
+	// Pixels of the copies made this frame.
+	size_t copiedThisFrame_ = 0;
 };
 
 } // namespace engine::backend
