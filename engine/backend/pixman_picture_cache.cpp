@@ -211,7 +211,7 @@ bool PictureCache::changingSinceLastFrame(const Key &p_base) {
 	return change.previous + 1 == frame_;
 }
 
-PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
+PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool p_zeroed) {
 	Picture picture;
 	if (p_width <= 0 || p_height <= 0 || p_width > kMaxSide || p_height > kMaxSide) {
 		return picture;
@@ -221,7 +221,9 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
 	if (!picture.pixels) {
 		return picture;
 	}
-	std::fill(picture.pixels, picture.pixels + count, 0u);
+	if (p_zeroed) {
+		std::fill(picture.pixels, picture.pixels + count, 0u);
+	}
 	picture.width = p_width;
 	picture.height = p_height;
 	picture.bytes = count * sizeof(uint32_t);

@@ -489,7 +489,9 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		return nullptr;
 	}
 	copiedThisFrame_ += pixels;
-	Picture picture = pictures_.makePicture(rows ? 1 : width, height);
+	// An upright copy at full opacity is written whole, in place of what was there.
+	const bool whole = square && !rows && p_bakedOpacity == 255;
+	Picture picture = pictures_.makePicture(rows ? 1 : width, height, !whole);
 	if (!picture.pixels) {
 		return nullptr;
 	}
@@ -498,7 +500,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		drawThrough({{picture.pixels, 1, 1, height}, {0, 0, 1, height}}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
 	} else {
 		drawThrough({{picture.pixels, width, width, height}, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY},
-				p_bakedOpacity, false);
+				p_bakedOpacity, false, whole);
 	}
 	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
 	picture.rowsOfColour = rows;
@@ -509,7 +511,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 }
 
 void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4],
-		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame) {
+		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame, bool p_replace) {
 	const float w = p_source.size.width, h = p_source.size.height;
 	// Where the source's corners (0, 0), (w, 0), (0, h) and (w, h) land.
 	Vec2 p0 = p_topLeft;
@@ -571,7 +573,12 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 			beforeDraw(area, opaque);
 			writeResample(from, box, {opaque, p_opacity, nullptr, 0});
 		} else {
-			resample(p_into.bits, from, box, {opaque, p_opacity, nullptr, 0});
+			if (p_replace && (box.x0 > 0 || box.y0 > 0 || box.x1 < p_into.bits.width || box.y1 < p_into.bits.height)) {
+				for (int y = 0; y < p_into.bits.height; ++y) {
+					std::fill_n(p_into.bits.pixels + ptrdiff_t(y) * p_into.bits.stride, p_into.bits.width, 0u);
+				}
+			}
+			resample(p_into.bits, from, box, {opaque || p_replace, p_opacity, nullptr, 0});
 		}
 		return;
 	}
