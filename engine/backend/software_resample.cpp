@@ -205,8 +205,26 @@ void along(const ResampleSource &p_source, int32_t p_x, int32_t p_y, int32_t p_d
 		return between(_mm_setr_epi32(int(top[x0]), int(top[x1]), 0, 0), _mm_setr_epi32(int(bottom[x0]), int(bottom[x1]), 0, 0),
 				weight(p_atX), weight(p_atY));
 	};
+	// Four taps of one colour are that colour, whatever their weights: a turned picture's
+	// flat areas are copied rather than filtered.
+	auto flat = [&](int32_t p_atX, int32_t p_atY, uint32_t &r_pixel) {
+		const int column = p_atX >> 16, row = p_atY >> 16;
+		if (column < 0 || column >= w - 1 || row < 0 || row >= h - 1) {
+			return false;
+		}
+		const uint32_t *top = pixels + ptrdiff_t(row) * stride + column;
+		uint64_t upper, lower;
+		std::memcpy(&upper, top, sizeof upper);
+		std::memcpy(&lower, top + stride, sizeof lower);
+		r_pixel = uint32_t(upper);
+		return upper == lower && uint32_t(upper) == uint32_t(upper >> 32);
+	};
 	for (; i + 4 <= p_count; i += 4) {
 		const int32_t x = p_x + i * p_dx, y = p_y + i * p_dy;
+		if (flat(x, y, r_out[i]) && flat(x + p_dx, y + p_dy, r_out[i + 1]) && flat(x + 2 * p_dx, y + 2 * p_dy, r_out[i + 2]) &&
+				flat(x + 3 * p_dx, y + 3 * p_dy, r_out[i + 3])) {
+			continue;
+		}
 		const __m128i a = sum(x, y), b = sum(x + p_dx, y + p_dy), c = sum(x + 2 * p_dx, y + 2 * p_dy);
 		const __m128i d = sum(x + 3 * p_dx, y + 3 * p_dy);
 		_mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), packed4(a, b, c, d));

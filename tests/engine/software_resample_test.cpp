@@ -65,6 +65,7 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 			{"flat blocks grown a little", 110, 80, 1.07, 1.1, 0, {3, 0, 117, kFrameHeight}, true},
 			{"flat blocks shrunk", 160, 120, 0.77, 0.8, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
 			{"flat blocks mirrored", 70, 50, -1.6, 1.6, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
+			{"flat blocks turned", 90, 70, 2.3, 2.1, 27, {0, 0, kFrameWidth, kFrameHeight}, true},
 	};
 	for (const Case &c : cases) {
 		const std::vector<uint32_t> picture = c.flat ? flatPixels(c.width, c.height, random) : randomPixels(c.width * c.height, random);
