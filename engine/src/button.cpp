@@ -164,9 +164,9 @@ void Button::draw(RenderContext &p_context, const Affine &p_world) {
 	}
 }
 
-void Button::prepare(RenderContext &p_context) {
+void Button::prepareDrawing(RenderContext &p_context) {
 	if (title_ && !title_->getString().empty()) {
-		title_->prepare(p_context);
+		title_->prepareDrawing(p_context);
 	}
 }
 

@@ -16,7 +16,7 @@ void prepareTree(RenderContext &p_context, Node &p_root) {
 	for (; i < children.size() && children[i]->getZOrder() < 0; ++i) {
 		prepareTree(p_context, *children[i]);
 	}
-	p_root.prepare(p_context);
+	p_root.prepareDrawing(p_context);
 	for (; i < children.size(); ++i) {
 		prepareTree(p_context, *children[i]);
 	}

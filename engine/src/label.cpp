@@ -244,7 +244,7 @@ void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_
 	p_context.drawTexture(*texture, source, {{0, 0}, getContentSize()}, p_world, p_tint);
 }
 
-void Label::prepare(RenderContext &p_context) {
+void Label::prepareDrawing(RenderContext &p_context) {
 	if (textureStale_ && p_context.mayMake()) {
 		getTextTexture();
 	}

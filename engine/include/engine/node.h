@@ -196,7 +196,7 @@ public:
 	// Makes, while p_context may (RenderContext::mayMake), what drawing this node alone will
 	// need that does not depend on where it is drawn (a label's picture), drawing nothing: so
 	// that a hidden panel's first frame finds its text made.
-	virtual void prepare(RenderContext &p_context) { (void)p_context; }
+	virtual void prepareDrawing(RenderContext &p_context) { (void)p_context; }
 	// Bounding box of the content in world space, for skipping nodes wholly off screen.
 	Rect worldBounds(const Affine &p_world) const;
 	// Adds kind-specific fields to a dump (text, image, percent, state...).
