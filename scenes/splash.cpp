@@ -5,9 +5,14 @@
 #include "engine/sprite.h"
 #include "engine/state_writer.h"
 #include "engine/texture_cache.h"
+#include "game/customer.h"
+#include "ui/bubble_setting.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/utils.h"
+
+#include <iterator>
+#include <vector>
 
 namespace zest {
 
@@ -53,7 +58,13 @@ bool Splash::build() {
 	addChild(picture);
 
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
-	TextureCache::getInstance().addImages(kPreloadedPictures);
+	// The thoughts' pictures and the bubbles' toggle go with them, on the same threads, so that
+	// the game screen's build decodes none.
+	std::vector<const char *> pictures(std::begin(kPreloadedPictures), std::end(kPreloadedPictures));
+	const std::span<const char *const> thoughts = Customer::thoughtPictures();
+	pictures.insert(pictures.end(), thoughts.begin(), thoughts.end());
+	pictures.insert(pictures.end(), {kBubblesOnPicture, kBubblesOffPicture});
+	TextureCache::getInstance().addImages(pictures);
 	Utils::setSceneNumber(kSplashScene);
 	splashTimer = 0;
 	scheduleUpdate();
