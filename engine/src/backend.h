@@ -66,6 +66,13 @@ struct TextLayout {
 	TextAlign align = TextAlign::Left;
 };
 
+// Measure glyphs now, once each, so that a later text in a steady frame finds them measured
+// (measuring a glyph for the first time allocates): the glyphs a number is made of (the space,
+// the digits and ASCII's signs), for a text that counts; all of printable ASCII (a font without
+// an outline), for a font that shows a picture. Other glyphs are measured as texts need them.
+// Not when a font is opened: a screen's build opens many fonts, most showing a few words.
+void measureNumberGlyphs(Font *p_font);
+void measurePrintableAscii(Font *p_font);
 // Makes the pictures of the ten digits now, once: a counter (the money, the stock) shows a
 // digit for the first time in a steady frame, where rendering it would allocate.
 void prepareDigits(Font *p_font);

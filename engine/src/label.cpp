@@ -14,6 +14,11 @@ namespace {
 
 int pixelSize(float p_fontSize) { return std::max(1, int(std::lround(p_fontSize))); }
 
+// A text with a digit: its label is likely to count.
+bool showsNumber(std::string_view p_text) {
+	return std::any_of(p_text.begin(), p_text.end(), [](char p_c) { return p_c >= '0' && p_c <= '9'; });
+}
+
 // Length in bytes of the UTF-8 sequence starting with p_lead (1 for stray bytes).
 size_t sequenceLength(unsigned char p_lead) {
 	if (p_lead >= 0xF0) return 4;
@@ -133,6 +138,9 @@ void Label::relayout() {
 		setContentSize({0, 0});
 		return;
 	}
+	if (showsNumber(text_)) {
+		backend::measureNumberGlyphs(font);
+	}
 	const std::string_view text = text_;
 	for (size_t start = 0; start <= text.size();) {
 		const std::string_view paragraph = pieceUntil(text, start, '\n');
@@ -208,10 +216,10 @@ Texture *Label::getTextTexture() {
 		backend::Image *reusable = previous && previous->referenceCount() == 1 ? previous->image() : nullptr;
 		backend::Font *font = FontCache::getInstance().get(fontFile_, getDrawnFontSize());
 		if (font && lineCount_ > 0) {
+			backend::measurePrintableAscii(font);
 			backend::Font *outlineFont =
 					outlinePixels_ > 0 ? FontCache::getInstance().get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr;
-			if (std::any_of(text_.begin(), text_.end(), [](char p_c) { return p_c >= '0' && p_c <= '9'; })) {
-				// A number: its label is likely to count.
+			if (showsNumber(text_)) {
 				backend::prepareDigits(font);
 				backend::prepareDigits(outlineFont);
 			}
