@@ -12,7 +12,6 @@
 #include "ui/utils.h"
 
 #include <iterator>
-#include <vector>
 
 namespace zest {
 
@@ -32,6 +31,14 @@ constexpr float kShownSeconds = 3.0f;
 constexpr float kLatestHandOver = 8.0f;
 constexpr float kHandedOver = 1000.0f;
 } // namespace
+
+std::vector<const char *> splashPictures() {
+	std::vector<const char *> pictures(std::begin(kPreloadedPictures), std::end(kPreloadedPictures));
+	const std::span<const char *const> thoughts = Customer::thoughtPictures();
+	pictures.insert(pictures.end(), thoughts.begin(), thoughts.end());
+	pictures.insert(pictures.end(), {kBubblesOnPicture, kBubblesOffPicture});
+	return pictures;
+}
 
 RefPtr<Scene> Splash::createScene() { return sceneHolding(create()); }
 
@@ -58,13 +65,7 @@ bool Splash::build() {
 	addChild(picture);
 
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
-	// The thoughts' pictures and the bubbles' toggle go with them, on the same threads, so that
-	// the game screen's build decodes none.
-	std::vector<const char *> pictures(std::begin(kPreloadedPictures), std::end(kPreloadedPictures));
-	const std::span<const char *const> thoughts = Customer::thoughtPictures();
-	pictures.insert(pictures.end(), thoughts.begin(), thoughts.end());
-	pictures.insert(pictures.end(), {kBubblesOnPicture, kBubblesOffPicture});
-	TextureCache::getInstance().addImages(pictures);
+	TextureCache::getInstance().addImages(splashPictures());
 	Utils::setSceneNumber(kSplashScene);
 	splashTimer = 0;
 	scheduleUpdate();
