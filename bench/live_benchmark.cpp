@@ -354,11 +354,14 @@ bool probe(Size p_size, const std::string &p_name) {
 	// What the steady trading spends on each picture, seconds over its frames.
 	std::map<std::string, std::pair<double, long>> steadyByPicture;
 	long steadyFrames = 0;
-	LivePlay play([&] {
+	const auto drawn = [&](void (SceneDirector::*p_draw)(RenderContext &)) {
 		timing.beginFrame(canvas->beginFrame({0, 0, 0, 255}));
-		SceneDirector::getInstance().drawFrame(timing);
+		(SceneDirector::getInstance().*p_draw)(timing);
 		canvas->endFrame();
-	});
+	};
+	// The canvas prepares the splash as the platform's own renderer did at launch.
+	drawn(&SceneDirector::prepareRunningScene);
+	LivePlay play([&] { drawn(&SceneDirector::drawFrame); });
 	play.afterFrame = [&](const LiveFrame &p_frame) {
 		ProbedFrame frame{p_frame.seconds, p_frame.drawSeconds, timing.secondsInCalls(), {}};
 		std::vector<TimedCall> calls = timing.calls();

@@ -99,6 +99,36 @@ TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
 	EXPECT_EQ(label->getPictureCount(), 1u);
 }
 
+// The first scene has no fade to be prepared under: it is prepared before its first frame,
+// unseen, so that the frame draws from what was made.
+TEST_F(DirectorTest, TheRunningSceneIsPreparedBeforeItsFirstFrame) {
+	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	RefPtr<Scene> first = runNewScene();
+	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
+	label->setPosition({240, 160});
+	first->addChild(label);
+	RefPtr<Sprite> grown = Sprite::create("Square64.png");
+	grown->setPosition({100, 100});
+	grown->setScale(2.5f);
+	first->addChild(grown);
+	director().prepareRunningScene(canvas->beginFrame({0, 0, 255, 255}));
+	canvas->endFrame();
+	EXPECT_EQ(label->getPictureCount(), 1u);
+	const size_t copies = canvas->cachedCopies();
+	EXPECT_GT(copies, 0u);
+	std::vector<Color4B> pixels;
+	canvas->readPixels(pixels);
+	EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](Color4B p_pixel) { return p_pixel.b == 255 && p_pixel.r == 0; }));
+
+	for (int i = 0; i < 2; ++i) {
+		director().runFrame(kFrame, &canvas->beginFrame({0, 0, 0, 255}));
+		canvas->endFrame();
+	}
+	EXPECT_EQ(label->getPictureCount(), 1u);
+	EXPECT_EQ(canvas->cachedCopies(), copies);
+}
+
 // Preparing with no time left makes nothing and says so; with time, it makes the picture and
 // writes nothing.
 TEST_F(DirectorTest, APreparingContextMakesPicturesOnlyWhileItHasTime) {
