@@ -58,6 +58,18 @@ TEST_F(DirectorTest, AFadeStepsBothScenesAndReleasesTheOldOneWhenItEnds) {
 	EXPECT_EQ(second->updates, 61);
 }
 
+// What preparing makes: a label's picture and a scaled copy. The label.
+Label *addTextAndScaledPicture(Scene &r_scene) {
+	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
+	label->setPosition({240, 160});
+	r_scene.addChild(label);
+	RefPtr<Sprite> grown = Sprite::create("Square64.png");
+	grown->setPosition({100, 100});
+	grown->setScale(2.5f);
+	r_scene.addChild(grown);
+	return label.get();
+}
+
 // The incoming scene's text and scaled copies are made while the outgoing scene darkens,
 // drawing nothing of it, so that its first frame makes nothing.
 TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
@@ -75,13 +87,7 @@ TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
 	const size_t copiesBefore = canvas->cachedCopies();
 
 	RefPtr<Scene> second = Scene::create();
-	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
-	label->setPosition({240, 160});
-	second->addChild(label);
-	RefPtr<Sprite> grown = Sprite::create("Square64.png");
-	grown->setPosition({100, 100});
-	grown->setScale(2.5f);
-	second->addChild(grown);
+	Label *label = addTextAndScaledPicture(*second);
 	director().replaceScene(second, 1.0f);
 	drawn(20); // a third of a second: still the first scene, darkening
 	ASSERT_TRUE(director().isTransitionRunning());
@@ -104,14 +110,7 @@ TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
 TEST_F(DirectorTest, TheRunningSceneIsPreparedBeforeItsFirstFrame) {
 	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
 	ASSERT_TRUE(canvas);
-	RefPtr<Scene> first = runNewScene();
-	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
-	label->setPosition({240, 160});
-	first->addChild(label);
-	RefPtr<Sprite> grown = Sprite::create("Square64.png");
-	grown->setPosition({100, 100});
-	grown->setScale(2.5f);
-	first->addChild(grown);
+	Label *label = addTextAndScaledPicture(*runNewScene());
 	director().prepareRunningScene(canvas->beginFrame({0, 0, 255, 255}));
 	canvas->endFrame();
 	EXPECT_EQ(label->getPictureCount(), 1u);
