@@ -45,6 +45,8 @@ public:
 		bool runsTried = false;
 		// It may be read in quarter turns (particles' copies).
 		bool turnable = false;
+		// The share of its pixels that equal the one on their right; below 0 until measured.
+		mutable float flatness = -1;
 		uint64_t made = 0;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;
@@ -82,7 +84,7 @@ public:
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
 	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.
 	Picture *insert(const Key &p_key, Picture p_picture, bool p_turnable = false);
-	// The budget follows the frame: a few frames' pixels (at least 16 MiB, at most 96).
+	// The budget follows the frame: two frames' pixels (at least 16 MiB, at most 64).
 	void setFrameSize(int p_width, int p_height);
 	size_t budget() const { return budget_; }
 	// Drops copies unused for a while; call once a frame.

@@ -53,6 +53,9 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 	return {std::max(p_a.x0, p_b.x0), std::max(p_a.y0, p_b.y0), std::min(p_a.x1, p_b.x1), std::min(p_a.y1, p_b.y1)};
 }
 
+// Copies of mostly flat pictures this large (in pixels) are not made.
+constexpr size_t kLargestFlatCopy = size_t(1) << 21;
+
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 	for (size_t i = 0; i < p_count; ++i) {
 		if ((p_pixels[i] >> 24) != 0xFF) {
@@ -100,6 +103,23 @@ int trapezoids(const Vec2 p_corners[4], pixman_trapezoid_t r_traps[3]) {
 }
 
 } // namespace
+
+// Whether most of a picture's pixels are the same as the pixel on their right (our art is
+// drawn in flat colours), from every eighth row.
+bool PixmanRenderContext::mostlyFlat(const Picture &p_picture) {
+	if (p_picture.flatness < 0) {
+		size_t same = 0, pairs = 0;
+		for (int y = 0; y < p_picture.height; y += 8) {
+			const uint32_t *row = p_picture.pixels + size_t(y) * size_t(p_picture.width);
+			for (int x = 0; x + 1 < p_picture.width; ++x) {
+				same += row[x] == row[x + 1];
+			}
+			pairs += size_t(std::max(0, p_picture.width - 1));
+		}
+		p_picture.flatness = pairs ? float(double(same) / double(pairs)) : 0.0f;
+	}
+	return p_picture.flatness >= 0.75f;
+}
 
 PixmanRenderContext::PixmanRenderContext() = default;
 
@@ -452,6 +472,11 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	// backdrop): one colour per row.
 	const bool rows = (from->width == 1 || p_source.size.width < 1) && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon &&
 			std::fabs(p_map[2]) < kEpsilon && p_map[0] > 0;
+	if (square && !rows && size_t(width) * size_t(height) >= kLargestFlatCopy && mostlyFlat(*from)) {
+		// Drawn through, its flat areas are fills (software_resample.h), at little more than a
+		// copy's blit; the copy would take megabytes, touched for the first time in one frame.
+		return nullptr;
+	}
 	Picture picture = pictures_.makePicture(rows ? 1 : width, height);
 	if (!picture.pixels) {
 		return nullptr;

@@ -89,6 +89,7 @@ private:
 	using Picture = PictureCache::Picture;
 
 	const Picture *base(Texture &p_texture, Color3B p_tint);
+	static bool mostlyFlat(const Picture &p_picture);
 	// The cached copy of p_source under p_map (made now when p_immediate, else once seen on two
 	// frames running); p_turnable ones may be drawn in quarter turns.
 	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate,

@@ -253,6 +253,76 @@ void compose(uint32_t *p_to, const uint32_t *p_from, int p_count, const Resample
 	}
 }
 
+// Pixels whose two taps read equal filtered columns come out as those columns' colour
+// whatever their weights, so a picture's flat areas (a panel's fill) are drawn as fills of
+// that colour rather than filtered pixel by pixel. Runs shorter than this are filtered.
+constexpr int kFlatPixels = 16;
+
+uint64_t filteredColumn(int p_index) {
+	uint64_t column;
+	std::memcpy(&column, t_column + 4 * p_index, sizeof column);
+	return column;
+}
+
+// Composites p_count pixels of one colour as compose would composite them.
+void composeFlat(uint32_t *p_to, uint32_t p_pixel, int p_count, const ResampleBlend &p_blend) {
+	if (p_blend.replace || (p_pixel >> 24 == 0xFF && p_blend.opacity == 255)) {
+		std::fill_n(p_to, p_count, p_pixel);
+		return;
+	}
+	if (p_pixel == 0) {
+		return;
+	}
+	uint32_t chunk[kChunk];
+	std::fill_n(chunk, kChunk, p_pixel);
+	for (int x = 0; x < p_count; x += kChunk) {
+		compose(p_to + x, chunk, std::min(kChunk, p_count - x), p_blend, nullptr);
+	}
+}
+
+// Pixels [p_x0, p_x1) of a row of an upright picture read left to right (p_step > 0), with
+// no coverage: its rows are filtered down already over columns [p_first, p_end), and the
+// first pixel's tap is at p_rowX (16.16).
+void uprightRow(const ResampleSource &p_source, int64_t p_rowX, int32_t p_step, int p_first, int p_end, uint32_t *p_row, int p_x0,
+		int p_x1, const ResampleBlend &p_blend) {
+	uint32_t chunk[kChunk];
+	const auto filtered = [&](int p_from, int p_to) {
+		for (int x = p_from; x < p_to; x += kChunk) {
+			const int count = std::min(kChunk, p_to - x);
+			across(p_source, int32_t(p_rowX + int64_t(x - p_x0) * p_step), p_step, p_first, count, chunk);
+			compose(p_row + x, chunk, count, p_blend, nullptr);
+		}
+	};
+	// The first pixel whose tap lies in column p_column or beyond.
+	const auto firstPixelIn = [&](int p_column) {
+		const int64_t ahead = int64_t(p_column) * 65536 - p_rowX;
+		return ahead <= 0 ? p_x0 : int(std::min<int64_t>(p_x1, p_x0 + (ahead + p_step - 1) / p_step));
+	};
+	int x = p_x0;
+	for (int column = p_first; column + 1 < p_end;) {
+		const uint64_t colour = filteredColumn(column - p_first);
+		if (filteredColumn(column + 1 - p_first) != colour) {
+			++column;
+			continue;
+		}
+		int last = column + 1;
+		while (last + 1 < p_end && filteredColumn(last + 1 - p_first) == colour) {
+			++last;
+		}
+		// Taps in columns [column, last) read two equal columns; taps held at the picture's
+		// edges (columns -1 and width - 1) read the columns there.
+		const int from = column <= -1 ? p_x0 : firstPixelIn(column);
+		const int to = last >= p_source.width ? p_x1 : firstPixelIn(last);
+		if (to - from >= kFlatPixels) {
+			filtered(x, from);
+			composeFlat(p_row + from, acrossOne(t_column + 4 * (column - p_first), 0), to - from, p_blend);
+			x = to;
+		}
+		column = last + 1;
+	}
+	filtered(x, p_x1);
+}
+
 } // namespace
 
 void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox p_box, const ResampleBlend &p_blend) {
@@ -303,6 +373,10 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 			const int sourceRow = whole(rowY);
 			filterDown(p_source, std::clamp(sourceRow, 0, p_source.height - 1), std::clamp(sourceRow + 1, 0, p_source.height - 1),
 					weight(int32_t(rowY)), first, end);
+			if (!coverage && m[0][0] > 0) {
+				uprightRow(p_source, rowX, m[0][0], first, end, row, x0, x1, p_blend);
+				continue;
+			}
 		}
 		for (int x = x0; x < x1; x += kChunk) {
 			const int count = std::min(kChunk, x1 - x);

@@ -26,6 +26,21 @@ std::vector<uint32_t> randomPixels(int p_count, std::mt19937 &r_random) {
 	return made;
 }
 
+// A panel's kind of picture: wide blocks of one colour each (opaque, soft, clear) with rows
+// and columns of noise between them, so that flat runs meet filtered pixels at every offset.
+std::vector<uint32_t> flatPixels(int p_width, int p_height, std::mt19937 &r_random) {
+	std::vector<uint32_t> made = randomPixels(p_width * p_height, r_random);
+	const uint32_t colours[] = {0xFF2B7FD9u, 0x80401030u, 0, 0xFF3C3550u};
+	for (int y = 0; y < p_height; ++y) {
+		for (int x = 0; x < p_width; ++x) {
+			if (x % 23 != 0 && y % 17 != 0) {
+				made[size_t(y) * size_t(p_width) + size_t(x)] = colours[(x / 23 + 2 * (y / 17)) % 4];
+			}
+		}
+	}
+	return made;
+}
+
 TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 	constexpr int kFrameWidth = 120, kFrameHeight = 90;
 	std::mt19937 random(5);
@@ -34,6 +49,7 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 		int width, height;
 		double scaleX, scaleY, degrees;
 		PixelBox box;
+		bool flat = false;
 	};
 	const Case cases[] = {
 			{"grown", 23, 17, 3.7, 2.9, 0, {0, 0, kFrameWidth, kFrameHeight}},
@@ -45,9 +61,13 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 			{"turned", 60, 45, 1.2, 0.9, 33, {0, 0, kFrameWidth, kFrameHeight}},
 			{"turned back", 31, 64, 0.8, 2.1, -71, {20, 30, 60, 75}},
 			{"a box of one pixel", 20, 20, 2, 2, 10, {40, 40, 41, 41}},
+			{"flat blocks grown", 70, 50, 1.73, 1.9, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
+			{"flat blocks grown a little", 110, 80, 1.07, 1.1, 0, {3, 0, 117, kFrameHeight}, true},
+			{"flat blocks shrunk", 160, 120, 0.77, 0.8, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
+			{"flat blocks mirrored", 70, 50, -1.6, 1.6, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
 	};
 	for (const Case &c : cases) {
-		const std::vector<uint32_t> picture = randomPixels(c.width * c.height, random);
+		const std::vector<uint32_t> picture = c.flat ? flatPixels(c.width, c.height, random) : randomPixels(c.width * c.height, random);
 		// Frame to picture, about a point near the frame's middle, with an offset of no whole pixels.
 		const double radians = c.degrees * 3.14159265358979 / 180;
 		const double cosine = std::cos(radians), sine = std::sin(radians);
