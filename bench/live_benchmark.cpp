@@ -178,6 +178,14 @@ std::vector<size_t> slowestFrames(const std::vector<LiveFrame> &p_frames, size_t
 	return order;
 }
 
+// The frame whose input and step cost the most (a screen built: the game screen's, on "old").
+size_t costliestStep(const std::vector<LiveFrame> &p_frames) {
+	const auto step = [](const LiveFrame &p_frame) { return p_frame.seconds - p_frame.drawSeconds; };
+	return size_t(std::max_element(p_frames.begin(), p_frames.end(),
+						   [&](const LiveFrame &p_a, const LiveFrame &p_b) { return step(p_a) < step(p_b); }) -
+			p_frames.begin());
+}
+
 void printPhases(const std::string &p_name, const LivePlay &p_play) {
 	for (const std::string &phase : p_play.phases()) {
 		const auto [first, end] = p_play.phaseFrames(phase);
@@ -242,10 +250,11 @@ bool dayRun(Size p_size, const std::string &p_name, int p_run, std::vector<doubl
 	r_values[kSlowest] = all.slowest;
 	r_values[kAllocations] = double(trading.drawAllocations + trading.stepAllocations) / double(trading.frames);
 	std::fprintf(stderr,
-			"%s run %d (CPU %s): steady %.3f ms a frame, memcpy %.3f ms; slowest %s; trading: %ld frames, %ld customers "
-			"made, allocations %ld drawing, %ld step (%ld more making customers)\n",
+			"%s run %d (CPU %s): steady %.3f ms a frame, memcpy %.3f ms; slowest %s; most input and step %s; trading: %ld "
+			"frames, %ld customers made, allocations %ld drawing, %ld step (%ld more making customers)\n",
 			p_name.c_str(), p_run, allowedCpus().c_str(), ms(r_values[kSteadyFrame]), ms(r_values[kCopy]),
-			describeFrame(play, slowestFrames(play.frames(), 1)[0]).c_str(), trading.frames, trading.customersMade,
+			describeFrame(play, slowestFrames(play.frames(), 1)[0]).c_str(),
+			describeFrame(play, costliestStep(play.frames())).c_str(), trading.frames, trading.customersMade,
 			trading.drawAllocations, trading.stepAllocations, trading.makingAllocations);
 	if (p_run == 1) {
 		printPhases(p_name, play);
