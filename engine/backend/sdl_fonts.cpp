@@ -19,6 +19,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -372,6 +373,22 @@ void measurePrintableAscii(Font *p_font) {
 		p_font->asciiMeasured = p_font->numberGlyphsMeasured = true;
 		measureGlyphs(*p_font, 0x20, 0x7E);
 	}
+}
+
+bool prepareGlyphImages(Font *p_font, std::string_view p_text, const std::function<bool()> &p_goOn) {
+	if (!p_font) {
+		return true;
+	}
+	for (size_t at = 0; at < p_text.size();) {
+		const uint32_t codePoint = nextCodePoint(p_text, at);
+		if (p_font->images.find(codePoint) == p_font->images.end()) {
+			if (!p_goOn()) {
+				return false;
+			}
+			glyphImage(*p_font, codePoint);
+		}
+	}
+	return true;
 }
 
 void prepareDigits(Font *p_font) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -73,6 +74,10 @@ struct TextLayout {
 // Not when a font is opened: a screen's build opens many fonts, most showing a few words.
 void measureNumberGlyphs(Font *p_font);
 void measurePrintableAscii(Font *p_font);
+// Makes the pictures of p_text's glyphs that are not made yet, one at a time while p_goOn()
+// holds, so that a large text's glyphs (a title at 4K) are made over several frames' preparing;
+// true when every one is made.
+bool prepareGlyphImages(Font *p_font, std::string_view p_text, const std::function<bool()> &p_goOn);
 // Makes the pictures of the ten digits now, once: a counter (the money, the stock) shows a
 // digit for the first time in a steady frame, where rendering it would allocate.
 void prepareDigits(Font *p_font);

@@ -240,8 +240,24 @@ Texture *Label::getTextTexture() {
 	return texture_.get();
 }
 
+bool Label::makeGlyphs(RenderContext &p_context) {
+	FontCache &fonts = FontCache::getInstance();
+	backend::Font *faces[] = {fonts.get(fontFile_, getDrawnFontSize()),
+			outlinePixels_ > 0 ? fonts.get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr};
+	const auto goOn = [&] { return p_context.mayMake(); };
+	for (backend::Font *face : faces) {
+		for (const std::string &line : getLines()) {
+			if (!backend::prepareGlyphImages(face, line, goOn)) {
+				return false;
+			}
+		}
+	}
+	return p_context.mayMake();
+}
+
 void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_tint) {
-	if (textureStale_ && !p_context.mayMake()) {
+	// While preparing, a large text's glyphs may take more than one frame's time.
+	if (textureStale_ && (!p_context.mayMake() || !makeGlyphs(p_context))) {
 		return;
 	}
 	Texture *texture = getTextTexture();
