@@ -190,13 +190,14 @@ void PictureCache::giveBlock(void *p_memory, size_t p_capacity) {
 
 bool PictureCache::seenLastFrame(const Key &p_key) {
 	Sighting &sighting = sightings_[KeyHash()(p_key) % sightings_.size()];
-	if (sighting.key == p_key && sighting.frame + 1 == frame_) {
-		return true;
+	if (!(sighting.key == p_key)) {
+		sighting = {p_key, frame_, false};
+	} else if (sighting.frame != frame_) {
+		// Wanted frame after frame (a copy put off for a later frame) stays seen.
+		sighting.again = sighting.frame + 1 == frame_;
+		sighting.frame = frame_;
 	}
-	if (!(sighting.key == p_key && sighting.frame == frame_)) {
-		sighting = {p_key, frame_};
-	}
-	return false;
+	return sighting.again;
 }
 
 bool PictureCache::changingSinceLastFrame(const Key &p_base) {
@@ -210,7 +211,7 @@ bool PictureCache::changingSinceLastFrame(const Key &p_base) {
 	return change.previous + 1 == frame_;
 }
 
-PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
+PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool p_zeroed) {
 	Picture picture;
 	if (p_width <= 0 || p_height <= 0 || p_width > kMaxSide || p_height > kMaxSide) {
 		return picture;
@@ -220,7 +221,9 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height) {
 	if (!picture.pixels) {
 		return picture;
 	}
-	std::fill(picture.pixels, picture.pixels + count, 0u);
+	if (p_zeroed) {
+		std::fill(picture.pixels, picture.pixels + count, 0u);
+	}
 	picture.width = p_width;
 	picture.height = p_height;
 	picture.bytes = count * sizeof(uint32_t);

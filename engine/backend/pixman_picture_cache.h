@@ -76,9 +76,10 @@ public:
 	// one was wanted on the previous frame too: the picture is growing, shrinking or turning,
 	// and a copy at this frame's map would be wasted.
 	bool changingSinceLastFrame(const Key &p_base);
-	// A zeroed premultiplied picture of p_width × p_height, not cached yet; null beyond the
-	// largest side or when memory runs out.
-	Picture makePicture(int p_width, int p_height);
+	// A premultiplied picture of p_width × p_height, zeroed unless p_zeroed is false (its
+	// maker writes every pixel), not cached yet; null beyond the largest side or when memory
+	// runs out.
+	Picture makePicture(int p_width, int p_height, bool p_zeroed = true);
 	// Drops p_key's picture (a texture's picture before its pixels were drawn again).
 	void drop(const Key &p_key);
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
@@ -98,6 +99,7 @@ private:
 	struct Sighting {
 		Key key;
 		uint64_t frame = 0;
+		bool again = false; // wanted on the frame before too
 	};
 	using Map = std::unordered_map<Key, Picture, KeyHash>;
 	bool evictOldest();

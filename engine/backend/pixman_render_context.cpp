@@ -55,6 +55,9 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 
 // Copies of mostly flat pictures this large (in pixels) are not made.
 constexpr size_t kLargestFlatCopy = size_t(1) << 21;
+// Beyond its first, a frame makes copies of at most this share of its pixels (or this many).
+constexpr size_t kCopiedShare = 16;
+constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
 
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 	for (size_t i = 0; i < p_count; ++i) {
@@ -199,6 +202,7 @@ void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	}
 	clearedAny_ = false;
 	drawCalls_ = 0;
+	copiedThisFrame_ = 0;
 }
 
 void PixmanRenderContext::settleFrame() {
@@ -472,12 +476,22 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	// backdrop): one colour per row.
 	const bool rows = (from->width == 1 || p_source.size.width < 1) && p_source.size.width <= 1 && std::fabs(p_map[1]) < kEpsilon &&
 			std::fabs(p_map[2]) < kEpsilon && p_map[0] > 0;
-	if (square && !rows && size_t(width) * size_t(height) >= kLargestFlatCopy && mostlyFlat(*from)) {
+	const size_t pixels = size_t(rows ? 1 : width) * size_t(height);
+	if (square && !rows && pixels >= kLargestFlatCopy && mostlyFlat(*from)) {
 		// Drawn through, its flat areas are fills (software_resample.h), at little more than a
 		// copy's blit; the copy would take megabytes, touched for the first time in one frame.
 		return nullptr;
 	}
-	Picture picture = pictures_.makePicture(rows ? 1 : width, height);
+	const size_t allowance = std::max(size_t(width_) * size_t(height_) / kCopiedShare, kLeastCopiedPerFrame);
+	if (!preparing_ && copiedThisFrame_ > 0 && copiedThisFrame_ + pixels > allowance) {
+		// A frame where much appears at once (a panel's pictures as it settles) makes some of
+		// their copies and draws the rest through, making them on the next frames.
+		return nullptr;
+	}
+	copiedThisFrame_ += pixels;
+	// An upright copy at full opacity is written whole, in place of what was there.
+	const bool whole = square && !rows && p_bakedOpacity == 255;
+	Picture picture = pictures_.makePicture(rows ? 1 : width, height, !whole);
 	if (!picture.pixels) {
 		return nullptr;
 	}
@@ -486,7 +500,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		drawThrough({{picture.pixels, 1, 1, height}, {0, 0, 1, height}}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
 	} else {
 		drawThrough({{picture.pixels, width, width, height}, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY},
-				p_bakedOpacity, false);
+				p_bakedOpacity, false, whole);
 	}
 	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
 	picture.rowsOfColour = rows;
@@ -497,7 +511,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 }
 
 void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4],
-		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame) {
+		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame, bool p_replace) {
 	const float w = p_source.size.width, h = p_source.size.height;
 	// Where the source's corners (0, 0), (w, 0), (0, h) and (w, h) land.
 	Vec2 p0 = p_topLeft;
@@ -559,7 +573,12 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 			beforeDraw(area, opaque);
 			writeResample(from, box, {opaque, p_opacity, nullptr, 0});
 		} else {
-			resample(p_into.bits, from, box, {opaque, p_opacity, nullptr, 0});
+			if (p_replace && (box.x0 > 0 || box.y0 > 0 || box.x1 < p_into.bits.width || box.y1 < p_into.bits.height)) {
+				for (int y = 0; y < p_into.bits.height; ++y) {
+					std::fill_n(p_into.bits.pixels + ptrdiff_t(y) * p_into.bits.stride, p_into.bits.width, 0u);
+				}
+			}
+			resample(p_into.bits, from, box, {opaque || p_replace, p_opacity, nullptr, 0});
 		}
 		return;
 	}

@@ -117,9 +117,10 @@ private:
 	// Draws a turned picture from a copy at a quantised turn and scale; false when the map is not one.
 	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
 			uint8_t p_opacity);
-	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft.
+	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft;
+	// p_replace (a new copy, not zeroed) writes every pixel of p_into in place of what it held.
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
-			uint8_t p_opacity, bool p_onFrame);
+			uint8_t p_opacity, bool p_onFrame, bool p_replace = false);
 	// Draws p_picture 1:1 with its top-left at (p_x, p_y), turned by p_quarterTurns quarter
 	// turns clockwise (only a turnable picture), within p_within when given.
 	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0, const Box *p_within = nullptr);
@@ -178,6 +179,8 @@ private:
 	std::vector<Write> writes_;
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
+	// Pixels of the copies made this frame.
+	size_t copiedThisFrame_ = 0;
 };
 
 } // namespace engine::backend

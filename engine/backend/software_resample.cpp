@@ -205,8 +205,26 @@ void along(const ResampleSource &p_source, int32_t p_x, int32_t p_y, int32_t p_d
 		return between(_mm_setr_epi32(int(top[x0]), int(top[x1]), 0, 0), _mm_setr_epi32(int(bottom[x0]), int(bottom[x1]), 0, 0),
 				weight(p_atX), weight(p_atY));
 	};
+	// Four taps of one colour are that colour, whatever their weights: a turned picture's
+	// flat areas are copied rather than filtered.
+	auto flat = [&](int32_t p_atX, int32_t p_atY, uint32_t &r_pixel) {
+		const int column = p_atX >> 16, row = p_atY >> 16;
+		if (column < 0 || column >= w - 1 || row < 0 || row >= h - 1) {
+			return false;
+		}
+		const uint32_t *top = pixels + ptrdiff_t(row) * stride + column;
+		uint64_t upper, lower;
+		std::memcpy(&upper, top, sizeof upper);
+		std::memcpy(&lower, top + stride, sizeof lower);
+		r_pixel = uint32_t(upper);
+		return upper == lower && uint32_t(upper) == uint32_t(upper >> 32);
+	};
 	for (; i + 4 <= p_count; i += 4) {
 		const int32_t x = p_x + i * p_dx, y = p_y + i * p_dy;
+		if (flat(x, y, r_out[i]) && flat(x + p_dx, y + p_dy, r_out[i + 1]) && flat(x + 2 * p_dx, y + 2 * p_dy, r_out[i + 2]) &&
+				flat(x + 3 * p_dx, y + 3 * p_dy, r_out[i + 3])) {
+			continue;
+		}
 		const __m128i a = sum(x, y), b = sum(x + p_dx, y + p_dy), c = sum(x + 2 * p_dx, y + 2 * p_dy);
 		const __m128i d = sum(x + 3 * p_dx, y + 3 * p_dy);
 		_mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), packed4(a, b, c, d));
@@ -280,18 +298,35 @@ void composeFlat(uint32_t *p_to, uint32_t p_pixel, int p_count, const ResampleBl
 	}
 }
 
-// Pixels [p_x0, p_x1) of a row of an upright picture read left to right (p_step > 0), with
-// no coverage: its rows are filtered down already over columns [p_first, p_end), and the
-// first pixel's tap is at p_rowX (16.16).
-void uprightRow(const ResampleSource &p_source, int64_t p_rowX, int32_t p_step, int p_first, int p_end, uint32_t *p_row, int p_x0,
-		int p_x1, const ResampleBlend &p_blend) {
-	uint32_t chunk[kChunk];
+// A row of an upright picture, planned once: its pixels as runs of one colour (filled) and
+// filtered pieces (their pixels kept), so that a row below it whose source rows hold the same
+// pixels (a panel's rows repeat down most of its height) is composited without filtering.
+struct RowPiece {
+	int from, to;
+	bool flat;
+	uint32_t colour;
+};
+// The widest row planned; wider ones are filtered piece by piece.
+constexpr int kPlannedWidth = 2 * kMaxSide;
+// At most one flat piece every two columns, a filtered piece between each two and at the ends.
+thread_local RowPiece t_pieces[kMaxSide + 8];
+thread_local int t_pieceCount = 0;
+thread_local uint32_t t_filtered[kPlannedWidth];
+
+// Plans pixels [p_x0, p_x1) of a row of an upright picture read left to right (p_step > 0),
+// whose rows are filtered down already over columns [p_first, p_end), the first pixel's tap
+// at p_rowX (16.16), into t_pieces and t_filtered.
+void planUprightRow(const ResampleSource &p_source, int64_t p_rowX, int32_t p_step, int p_first, int p_end, int p_x0, int p_x1) {
+	t_pieceCount = 0;
 	const auto filtered = [&](int p_from, int p_to) {
-		for (int x = p_from; x < p_to; x += kChunk) {
-			const int count = std::min(kChunk, p_to - x);
-			across(p_source, int32_t(p_rowX + int64_t(x - p_x0) * p_step), p_step, p_first, count, chunk);
-			compose(p_row + x, chunk, count, p_blend, nullptr);
+		if (p_to <= p_from) {
+			return;
 		}
+		for (int x = p_from; x < p_to; x += kChunk) {
+			across(p_source, int32_t(p_rowX + int64_t(x - p_x0) * p_step), p_step, p_first, std::min(kChunk, p_to - x),
+					t_filtered + (x - p_x0));
+		}
+		t_pieces[t_pieceCount++] = {p_from, p_to, false, 0};
 	};
 	// The first pixel whose tap lies in column p_column or beyond.
 	const auto firstPixelIn = [&](int p_column) {
@@ -315,12 +350,37 @@ void uprightRow(const ResampleSource &p_source, int64_t p_rowX, int32_t p_step, 
 		const int to = last >= p_source.width ? p_x1 : firstPixelIn(last);
 		if (to - from >= kFlatPixels) {
 			filtered(x, from);
-			composeFlat(p_row + from, acrossOne(t_column + 4 * (column - p_first), 0), to - from, p_blend);
+			t_pieces[t_pieceCount++] = {from, to, true, acrossOne(t_column + 4 * (column - p_first), 0)};
 			x = to;
 		}
 		column = last + 1;
 	}
 	filtered(x, p_x1);
+}
+
+// Composites the planned row onto p_row (whose pixel p_x0 is the plan's first).
+void composePlannedRow(uint32_t *p_row, int p_x0, const ResampleBlend &p_blend) {
+	for (int i = 0; i < t_pieceCount; ++i) {
+		const RowPiece &piece = t_pieces[i];
+		if (piece.flat) {
+			composeFlat(p_row + piece.from, piece.colour, piece.to - piece.from, p_blend);
+			continue;
+		}
+		for (int x = piece.from; x < piece.to; x += kChunk) {
+			compose(p_row + x, t_filtered + (x - p_x0), std::min(kChunk, piece.to - x), p_blend, nullptr);
+		}
+	}
+}
+
+// Whether source rows p_a and p_b hold the same pixels over columns [p_first, p_end) (held to
+// the picture).
+bool sameRows(const ResampleSource &p_source, int p_a, int p_b, int p_first, int p_end) {
+	if (p_a == p_b) {
+		return true;
+	}
+	const int from = std::max(p_first, 0), to = std::min(p_end, p_source.width);
+	return to <= from || std::memcmp(p_source.pixels + ptrdiff_t(p_a) * p_source.stride + from,
+								 p_source.pixels + ptrdiff_t(p_b) * p_source.stride + from, size_t(to - from) * sizeof(uint32_t)) == 0;
 }
 
 } // namespace
@@ -334,6 +394,8 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 	// down once, over the columns the row reads; else pixel by pixel.
 	const bool upright = m[0][1] == 0 && m[1][0] == 0 && p_source.width <= kMaxSide && std::abs(int64_t(m[0][0])) <= (int64_t(2) << 16);
 	uint32_t chunk[kChunk];
+	// The source row whose pixels the planned row holds (its two rows alike), or -1.
+	int plannedRow = -1, plannedX0 = 0, plannedX1 = 0;
 	for (int y = p_box.y0; y < p_box.y1; ++y) {
 		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
 		int x0 = p_box.x0, x1 = p_box.x1;
@@ -371,10 +433,22 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 			first = std::clamp(whole(std::min(rowX, lastX)), -1, last);
 			const int end = std::clamp(whole(std::max(rowX, lastX)), -1, last) + 2;
 			const int sourceRow = whole(rowY);
-			filterDown(p_source, std::clamp(sourceRow, 0, p_source.height - 1), std::clamp(sourceRow + 1, 0, p_source.height - 1),
-					weight(int32_t(rowY)), first, end);
-			if (!coverage && m[0][0] > 0) {
-				uprightRow(p_source, rowX, m[0][0], first, end, row, x0, x1, p_blend);
+			const int top = std::clamp(sourceRow, 0, p_source.height - 1), bottom = std::clamp(sourceRow + 1, 0, p_source.height - 1);
+			const bool planned = !coverage && m[0][0] > 0 && x1 - x0 <= kPlannedWidth;
+			// Two source rows of the same pixels filter to those pixels whatever the weight: a
+			// row whose rows hold the planned row's pixels is that row again.
+			if (planned && plannedRow >= 0 && x0 == plannedX0 && x1 == plannedX1 && sameRows(p_source, top, plannedRow, first, end) &&
+					sameRows(p_source, bottom, plannedRow, first, end)) {
+				composePlannedRow(row, x0, p_blend);
+				continue;
+			}
+			filterDown(p_source, top, bottom, weight(int32_t(rowY)), first, end);
+			if (planned) {
+				planUprightRow(p_source, rowX, m[0][0], first, end, x0, x1);
+				composePlannedRow(row, x0, p_blend);
+				plannedRow = sameRows(p_source, top, bottom, first, end) ? top : -1;
+				plannedX0 = x0;
+				plannedX1 = x1;
 				continue;
 			}
 		}

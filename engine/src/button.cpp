@@ -164,6 +164,12 @@ void Button::draw(RenderContext &p_context, const Affine &p_world) {
 	}
 }
 
+void Button::prepareDrawing(RenderContext &p_context) {
+	if (title_ && !title_->getString().empty()) {
+		title_->prepareDrawing(p_context);
+	}
+}
+
 void Button::describe(StateWriter &p_writer) const {
 	if (normal_) {
 		p_writer.field("image", normal_->getName());

@@ -268,6 +268,12 @@ void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_
 	p_context.drawTexture(*texture, source, {{0, 0}, getContentSize()}, p_world, p_tint);
 }
 
+void Label::prepareDrawing(RenderContext &p_context) {
+	if (textureStale_ && p_context.mayMake()) {
+		getTextTexture();
+	}
+}
+
 void Label::draw(RenderContext &p_context, const Affine &p_world) {
 	const Color3B tint = getColor();
 	drawText(p_context, p_world, {tint.r, tint.g, tint.b, getOpacity()});

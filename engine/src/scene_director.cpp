@@ -252,6 +252,8 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 	if (next && !fade_->showsIncoming() && !fade_->isIncomingPrepared() && frames_ > fadeFrame_ + 1 &&
 			p_context.beginPreparing(std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds))) {
 		drawScene(p_context, *next);
+		// And the text of its hidden panels, which no draw reaches.
+		prepareTree(p_context, *next);
 		if (p_context.endPreparing()) {
 			fade_->setIncomingPrepared();
 		}

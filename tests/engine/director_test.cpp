@@ -2,6 +2,7 @@
 
 #include "engine/action.h"
 #include "engine/application.h"
+#include "engine/button.h"
 #include "engine/key_value_store.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -88,10 +89,22 @@ TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
 
 	RefPtr<Scene> second = Scene::create();
 	Label *label = addTextAndScaledPicture(*second);
+	// A hidden panel's text too, which no draw reaches until the panel opens.
+	RefPtr<Layer> panel = Layer::create();
+	panel->setVisible(false);
+	RefPtr<Label> panelText = Label::create("Closed", "DejaVuSans.ttf", 30);
+	panel->addChild(panelText);
+	RefPtr<Button> titled = Button::create("Square64.png");
+	titled->setTitleFontName("DejaVuSans.ttf");
+	titled->setTitleText("Buy");
+	panel->addChild(titled);
+	second->addChild(panel);
 	director().replaceScene(second, 1.0f);
 	drawn(20); // a third of a second: still the first scene, darkening
 	ASSERT_TRUE(director().isTransitionRunning());
 	EXPECT_EQ(label->getPictureCount(), 1u);
+	EXPECT_EQ(panelText->getPictureCount(), 1u);
+	EXPECT_EQ(titled->getTitleLabel()->getPictureCount(), 1u);
 	EXPECT_GT(canvas->cachedCopies(), copiesBefore);
 	std::vector<Color4B> pixels;
 	canvas->readPixels(pixels);

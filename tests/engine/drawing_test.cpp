@@ -220,3 +220,34 @@ TEST_F(DrawingTest, AFadeDarkensThroughBlack) {
 }
 
 } // namespace
+
+namespace {
+
+// A frame where many large pictures appear at once makes the first copies and draws the rest
+// straight, making their copies on the next frames, so that no one frame makes them all.
+TEST_F(DrawingTest, AFrameMakesItsFirstCopiesAndLeavesTheRestForTheNextFrames) {
+	start([](Scene &p_scene) {
+		for (int i = 0; i < 4; ++i) {
+			// About 450 × 450 each, each its own copy: two of them are more than a frame may
+			// make beside its first.
+			RefPtr<Sprite> big = Sprite::create("Square64.png");
+			big->setScale(7.0f + 0.1f * float(i));
+			big->setPosition(60.0f + 120.0f * float(i), 160);
+			p_scene.addChild(big);
+		}
+	});
+	auto canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	std::vector<size_t> copies;
+	for (int frame = 0; frame < 6; ++frame) {
+		SceneDirector::getInstance().drawFrame(canvas->beginFrame({0, 0, 0, 255}));
+		canvas->endFrame();
+		copies.push_back(canvas->cachedCopies());
+	}
+	// Seen on a first frame, then one copy a frame until all four are made.
+	EXPECT_EQ(copies[1] - copies[0], 1u);
+	EXPECT_EQ(copies[4] - copies[0], 4u);
+	EXPECT_EQ(copies[5], copies[4]);
+}
+
+} // namespace

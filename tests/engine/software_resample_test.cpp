@@ -27,15 +27,18 @@ std::vector<uint32_t> randomPixels(int p_count, std::mt19937 &r_random) {
 }
 
 // A panel's kind of picture: wide blocks of one colour each (opaque, soft, clear) with rows
-// and columns of noise between them, so that flat runs meet filtered pixels at every offset.
+// and columns of noise between them, so that flat runs meet filtered pixels at every offset;
+// the rows of a band of blocks repeat, noise columns and all, as a panel's rows do.
 std::vector<uint32_t> flatPixels(int p_width, int p_height, std::mt19937 &r_random) {
 	std::vector<uint32_t> made = randomPixels(p_width * p_height, r_random);
 	const uint32_t colours[] = {0xFF2B7FD9u, 0x80401030u, 0, 0xFF3C3550u};
 	for (int y = 0; y < p_height; ++y) {
 		for (int x = 0; x < p_width; ++x) {
-			if (x % 23 != 0 && y % 17 != 0) {
-				made[size_t(y) * size_t(p_width) + size_t(x)] = colours[(x / 23 + 2 * (y / 17)) % 4];
+			uint32_t &pixel = made[size_t(y) * size_t(p_width) + size_t(x)];
+			if (y % 17 == 0) {
+				continue;
 			}
+			pixel = x % 23 != 0 ? colours[(x / 23 + 2 * (y / 17)) % 4] : made[size_t(y / 17 * 17 + 1) * size_t(p_width) + size_t(x)];
 		}
 	}
 	return made;
@@ -65,6 +68,7 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 			{"flat blocks grown a little", 110, 80, 1.07, 1.1, 0, {3, 0, 117, kFrameHeight}, true},
 			{"flat blocks shrunk", 160, 120, 0.77, 0.8, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
 			{"flat blocks mirrored", 70, 50, -1.6, 1.6, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
+			{"flat blocks turned", 90, 70, 2.3, 2.1, 27, {0, 0, kFrameWidth, kFrameHeight}, true},
 	};
 	for (const Case &c : cases) {
 		const std::vector<uint32_t> picture = c.flat ? flatPixels(c.width, c.height, random) : randomPixels(c.width * c.height, random);

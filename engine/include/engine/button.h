@@ -80,6 +80,7 @@ public:
 	void touchEnded(const Touch &p_touch, bool p_inside);
 
 	void draw(RenderContext &p_context, const Affine &p_world) override;
+	void prepareDrawing(RenderContext &p_context) override;
 	void describe(StateWriter &p_writer) const override;
 
 protected:

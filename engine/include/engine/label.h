@@ -84,6 +84,7 @@ public:
 	// Draws the text with p_world and the given tint (buttons tint their titles).
 	void drawText(RenderContext &p_context, const Affine &p_world, Color4B p_tint);
 	void draw(RenderContext &p_context, const Affine &p_world) override;
+	void prepareDrawing(RenderContext &p_context) override;
 	void describe(StateWriter &p_writer) const override;
 
 protected:

@@ -193,6 +193,10 @@ public:
 	// Drawing and inspection -------------------------------------------------------------------
 	// Draws this node alone (not its children) with the given world transform.
 	virtual void draw(RenderContext &p_context, const Affine &p_world) { (void)p_context; (void)p_world; }
+	// Makes, while p_context may (RenderContext::mayMake), what drawing this node alone will
+	// need that does not depend on where it is drawn (a label's picture), drawing nothing: so
+	// that a hidden panel's first frame finds its text made.
+	virtual void prepareDrawing(RenderContext &p_context) { (void)p_context; }
 	// Bounding box of the content in world space, for skipping nodes wholly off screen.
 	Rect worldBounds(const Affine &p_world) const;
 	// Adds kind-specific fields to a dump (text, image, percent, state...).
