@@ -269,7 +269,7 @@ void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_
 }
 
 void Label::prepareDrawing(RenderContext &p_context) {
-	if (textureStale_ && p_context.mayMake()) {
+	if (textureStale_ && p_context.mayMake() && makeGlyphs(p_context)) {
 		getTextTexture();
 	}
 }
