@@ -30,6 +30,13 @@ bool premultipliedPictures();
 // r_error on failure. r_warning gets what the decoder noted about a picture it still decoded.
 // The caller checks the size the header claims first: this allocates width × height × 4 bytes.
 Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_warning);
+// Readies a helper thread for decodePng; false where memory is too short for it to report a
+// failure, and the thread must decode nothing: SDL keeps each thread's error in storage it
+// makes on the thread's first error, and a thread whose first error is running out of memory
+// recurses until its stack is gone.
+bool readyDecodingThread();
+// Gives back what SDL keeps for the helper thread, before it ends.
+void endDecodingThread();
 // Bytes held by the decoded pictures alive now (not placeholders, text or gradients).
 std::uint64_t decodedPictureBytes();
 // A 64 × 64 magenta and black checkerboard.
