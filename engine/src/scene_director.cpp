@@ -233,6 +233,7 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 	if (!fade_) {
 		if (running_) {
 			drawScene(p_context, *running_);
+			prepareHiddenText(p_context);
 		}
 		return;
 	}
@@ -252,8 +253,6 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 	if (next && !fade_->showsIncoming() && !fade_->isIncomingPrepared() && frames_ > fadeFrame_ + 1 &&
 			p_context.beginPreparing(std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds))) {
 		drawScene(p_context, *next);
-		// And the text of its hidden panels, which no draw reaches.
-		prepareTree(p_context, *next);
 		if (p_context.endPreparing()) {
 			fade_->setIncomingPrepared();
 		}
@@ -264,6 +263,21 @@ void SceneDirector::prepareRunningScene(RenderContext &p_context) {
 	if (running_ && !fade_ && p_context.beginPreparing(kLaunchPreparingSeconds)) {
 		drawScene(p_context, *running_);
 		p_context.endPreparing();
+	}
+}
+
+void SceneDirector::prepareHiddenText(RenderContext &p_context) {
+	// Once the scene runs alone (after its fade, the outgoing scene gone), so that its hidden
+	// panels' text does not add to both scenes' memory at once.
+	if (running_.get() == hiddenTextPrepared_) {
+		return;
+	}
+	const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegan_).count();
+	if (p_context.beginPreparing(std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds))) {
+		prepareTree(p_context, *running_);
+		if (p_context.endPreparing()) {
+			hiddenTextPrepared_ = running_.get();
+		}
 	}
 }
 

@@ -135,6 +135,8 @@ private:
 	void finishFade();
 	static void retire(const RefPtr<Scene> &p_scene);
 	void drawScene(RenderContext &p_context, Scene &p_scene);
+	// Makes the running scene's hidden text in what is left of the frame, until it is all made.
+	void prepareHiddenText(RenderContext &p_context);
 
 	std::unique_ptr<View> view_;
 	std::function<std::unique_ptr<View>(const std::string &)> viewFactory_;
@@ -145,6 +147,9 @@ private:
 	double frameInterval_ = 1.0 / 60.0;
 	bool displayStats_ = false;
 	RefPtr<Scene> running_;
+	// The running scene whose hidden nodes' text (Node::prepareDrawing) is made, in what is
+	// left of its first frames; only compared, never followed.
+	const Scene *hiddenTextPrepared_ = nullptr;
 	RefPtr<FadeTransition> fade_;
 	RefPtr<Scene> pending_;
 	float pendingFade_ = 0;
