@@ -50,7 +50,7 @@ std::string lastDaysSave() { return busySave() + "set day int 29\n" + bareFirstT
 
 std::string bareFirstTree() { return "set isTree1Purchased bool true\n"; }
 
-std::string intoTheSavedGame() { return "scene menu\nwait 1\ntap play\nwait 0.3\ntap old\nwait 1.6\n"; }
+std::string intoTheSavedGame() { return "wait 1\ntap play\nwait 0.3\ntap old\nwait 1.6\n"; }
 
 std::string everyPanel() {
 	return "tap iceMine\nwait 0.5\ntap buyLowIce\nwait 0.3\n"
@@ -109,7 +109,17 @@ bool runScript(const std::string &p_script, const std::string &p_name) {
 	return runner.runText(p_script, p_name) == 0;
 }
 
-bool seasonResultShown() { return !SceneDirector::getInstance().isTransitionRunning() && Utils::getSceneNumber() == kEndScene; }
+bool screenShown(int p_number, std::string_view p_name) {
+	// A screen's number is set when it is built, a frame before the fade to it begins; its
+	// layer's name in the running scene says that the fade is over.
+	const SceneDirector &director = SceneDirector::getInstance();
+	const Scene *running = director.getRunningScene();
+	return !director.isTransitionRunning() && Utils::getSceneNumber() == p_number && running && running->getChildByName(p_name);
+}
+
+bool menuShown() { return screenShown(kMenuScene, "menu"); }
+
+bool seasonResultShown() { return screenShown(kEndScene, "end"); }
 
 GameScene *runningGame() {
 	Scene *scene = SceneDirector::getInstance().getRunningScene();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zest {
 class GameScene;
@@ -34,8 +35,8 @@ std::string lastDaysSave();
 // A bought and bare first tree, for everyPanel's watering (a line to add to a save).
 std::string bareFirstTree();
 
-// From the main menu into the saved game, as a player continues it: "play", "old", and the
-// fade in (the game screen is made in the frame of the tap on "old").
+// From the main menu, shown, into the saved game, as a player continues it: "play", "old", and
+// the fade in (the game screen is made in the frame of the tap on "old").
 std::string intoTheSavedGame();
 // Every area and every panel, from the ice area where the game screen starts to the stand area,
 // in some 8 seconds: ice mined and bought, the recipe and the price stepped, a tree bought and
@@ -60,6 +61,10 @@ std::string sizeName(engine::Size p_size);
 // Runs p_script with the game's automation hooks; false (after a line on stderr) on an error.
 bool runScript(const std::string &p_script, const std::string &p_name);
 
+// Whether screen p_number (a SceneNumber), its layer named p_name, is on screen, its fade over.
+bool screenShown(int p_number, std::string_view p_name);
+// Whether the main menu is on screen: the splash, which startGame leaves running, has faded to it.
+bool menuShown();
 // Whether the season's result is on screen, its fade over.
 bool seasonResultShown();
 

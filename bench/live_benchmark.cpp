@@ -2,10 +2,11 @@
 // own path (live_play.h), at 1920 × 1080 and 3840 × 2160, every run a new process (child_run.h):
 //   a steady live frame ÷ one full-frame memcpy, for the game screen's trading (the stand area
 //   25 to 55 s into a busy day: customers walking, deciding, buying, numbers changing) and for
-//   the main menu's rain (20 to 25 s in, its pools full)                  (target <= 5)
-//   the slowest live frame of a scripted day, frame 0 included: the main menu, the saved game
-//   continued under its fade, every area and every panel, the trading, the day-over panel, the
-//   last day's end and the fade to the season's result, on one core      (target <= 8 ms at
+//   the main menu's rain (20 to 25 s after the splash's fade, its pools full)  (target <= 5)
+//   the slowest live frame of a scripted day, frame 0 included: the game's start (the splash
+//   and its fade to the main menu), the saved game continued under its fade, every area and
+//   every panel, the trading, the day-over panel, the last day's end and the fade to the
+//   season's result, on one core                                          (target <= 8 ms at
 //                                                       1920 × 1080, <= 16.7 ms at 3840 × 2160)
 //   the same at 3840 × 2160 on two cores                                  (target <= 8 ms)
 //   allocations per live frame of the trading (from the panels' end, some 8 s into the day, to
@@ -98,13 +99,19 @@ std::unique_ptr<Application> startWith(Size p_size, const std::string &p_save, c
 	return game;
 }
 
-// The scripted day: into the game from the main menu, every panel, the trading of day 29, its
-// day-over panel, and day 30's end with the fade to the season's result.
+// The game's start as a player meets it: the splash (built at launch, its pictures decoded
+// there) shown for its seconds, then its fade to the main menu, under which the menu is built and
+// prepared.
+bool throughTheSplash(LivePlay &r_play) { return r_play.runUntil("splash", menuShown, 10 * kSecondOfFrames); }
+
+// The scripted day: from the game's start through the main menu into the game, every panel, the
+// trading of day 29, its day-over panel, and day 30's end with the fade to the season's result.
 bool playDay(LivePlay &r_play) {
 	zest::GameScene *game = nullptr;
 	const auto gameScreen = [&] { return (game = runningGame()) != nullptr; };
 	const auto seconds = [](float p_seconds) { return "frames " + std::to_string(int(std::ceil(p_seconds * 60))) + "\n"; };
-	if (!r_play.run("into the game", intoTheSavedGame()) || !gameScreen() || !r_play.run("every panel", everyPanel())) {
+	if (!throughTheSplash(r_play) || !r_play.run("into the game", intoTheSavedGame()) || !gameScreen() ||
+			!r_play.run("every panel", everyPanel())) {
 		return false;
 	}
 	if (game->dayTimer > kSteadyFrom - 1) {
@@ -120,8 +127,10 @@ bool playDay(LivePlay &r_play) {
 	return r_play.runUntil("season end", seasonResultShown, 60 * 60) && r_play.run("season end", "wait 2\n");
 }
 
-// The main menu: its rain filling its pools, then steady.
-bool playMenu(LivePlay &r_play) { return r_play.run("rain", "scene menu\nwait 20\n") && r_play.run(kSteady, "wait 5\n"); }
+// The main menu, come to from the splash: its rain filling its pools, then steady.
+bool playMenu(LivePlay &r_play) {
+	return throughTheSplash(r_play) && r_play.run("rain", "wait 20\n") && r_play.run(kSteady, "wait 5\n");
+}
 
 struct Totals {
 	long frames = 0;
@@ -167,6 +176,14 @@ std::vector<size_t> slowestFrames(const std::vector<LiveFrame> &p_frames, size_t
 			[&](size_t p_a, size_t p_b) { return p_frames[p_a].seconds > p_frames[p_b].seconds; });
 	order.resize(p_count);
 	return order;
+}
+
+// The frame whose input and step cost the most (a screen built: the game screen's, on "old").
+size_t costliestStep(const std::vector<LiveFrame> &p_frames) {
+	const auto step = [](const LiveFrame &p_frame) { return p_frame.seconds - p_frame.drawSeconds; };
+	return size_t(std::max_element(p_frames.begin(), p_frames.end(),
+						   [&](const LiveFrame &p_a, const LiveFrame &p_b) { return step(p_a) < step(p_b); }) -
+			p_frames.begin());
 }
 
 void printPhases(const std::string &p_name, const LivePlay &p_play) {
@@ -233,10 +250,11 @@ bool dayRun(Size p_size, const std::string &p_name, int p_run, std::vector<doubl
 	r_values[kSlowest] = all.slowest;
 	r_values[kAllocations] = double(trading.drawAllocations + trading.stepAllocations) / double(trading.frames);
 	std::fprintf(stderr,
-			"%s run %d (CPU %s): steady %.3f ms a frame, memcpy %.3f ms; slowest %s; trading: %ld frames, %ld customers "
-			"made, allocations %ld drawing, %ld step (%ld more making customers)\n",
+			"%s run %d (CPU %s): steady %.3f ms a frame, memcpy %.3f ms; slowest %s; most input and step %s; trading: %ld "
+			"frames, %ld customers made, allocations %ld drawing, %ld step (%ld more making customers)\n",
 			p_name.c_str(), p_run, allowedCpus().c_str(), ms(r_values[kSteadyFrame]), ms(r_values[kCopy]),
-			describeFrame(play, slowestFrames(play.frames(), 1)[0]).c_str(), trading.frames, trading.customersMade,
+			describeFrame(play, slowestFrames(play.frames(), 1)[0]).c_str(),
+			describeFrame(play, costliestStep(play.frames())).c_str(), trading.frames, trading.customersMade,
 			trading.drawAllocations, trading.stepAllocations, trading.makingAllocations);
 	if (p_run == 1) {
 		printPhases(p_name, play);
@@ -255,7 +273,7 @@ bool menuRun(Size p_size, const std::string &p_name, int p_run, std::vector<doub
 	}
 	const auto [first, end] = play.phaseFrames(kSteady);
 	const Totals steady = totalOf(play.frames(), first, end);
-	const Totals afterFirstSecond = totalOf(play.frames(), kSecondOfFrames, play.frames().size());
+	const Totals afterFirstSecond = totalOf(play.frames(), play.phaseFrames("rain").first + kSecondOfFrames, play.frames().size());
 	r_values.assign(kMenuValues, 0);
 	r_values[kMenuSteadyFrame] = steady.seconds / double(steady.frames);
 	r_values[kMenuCopy] = copies.secondsPerCopy();
@@ -345,11 +363,14 @@ bool probe(Size p_size, const std::string &p_name) {
 	// What the steady trading spends on each picture, seconds over its frames.
 	std::map<std::string, std::pair<double, long>> steadyByPicture;
 	long steadyFrames = 0;
-	LivePlay play([&] {
+	const auto drawn = [&](void (SceneDirector::*p_draw)(RenderContext &)) {
 		timing.beginFrame(canvas->beginFrame({0, 0, 0, 255}));
-		SceneDirector::getInstance().drawFrame(timing);
+		(SceneDirector::getInstance().*p_draw)(timing);
 		canvas->endFrame();
-	});
+	};
+	// The canvas prepares the splash as the platform's own renderer did at launch.
+	drawn(&SceneDirector::prepareRunningScene);
+	LivePlay play([&] { drawn(&SceneDirector::drawFrame); });
 	play.afterFrame = [&](const LiveFrame &p_frame) {
 		ProbedFrame frame{p_frame.seconds, p_frame.drawSeconds, timing.secondsInCalls(), {}};
 		std::vector<TimedCall> calls = timing.calls();

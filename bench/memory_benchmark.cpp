@@ -56,7 +56,7 @@ double peakResidentSoFar() {
 // The season of the season script, played day by day; unless p_fullDays, each day's clock is
 // moved on as the top of the file says. r_peaks gets the peak resident set after each day.
 bool season(LivePlay &r_play, bool p_fullDays, std::vector<double> &r_peaks) {
-	if (!r_play.run("into the game", intoTheSavedGame())) {
+	if (!r_play.run("into the game", "scene menu\n" + intoTheSavedGame())) {
 		return false;
 	}
 	zest::GameScene *game = runningGame();

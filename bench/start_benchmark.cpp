@@ -1,7 +1,8 @@
 // Start figures, at 1280 × 720 ("Medium" pictures) and 1920 × 1080 ("Large"): the launch, from
 // starting the platform with the game's application object to the first splash frame drawn
-// (no PNG is encoded), with the splash's 42 pictures in the texture cache, divided by the time
-// a plain loop takes to load the same 42 files into the cache one after another.
+// (no PNG is encoded), with the splash's pictures in the texture cache (its 42 and the game's
+// later ones, splashPictures), divided by the time a plain loop takes to load the same files
+// into the cache one after another.
 //   launch ÷ plain loop                                 (target <= 1.2; below 1 when decoding
 //                                                        runs on several threads)
 // Rounds alternate between the two sides; the figure is the median of the rounds' ratios. The
@@ -36,7 +37,7 @@ double launch(Size p_size) {
 	Platform::getInstance().renderFrame();
 	const double seconds = secondsSince(start);
 	bool cached = true;
-	for (const char *name : zest::kPreloadedPictures) {
+	for (const char *name : zest::splashPictures()) {
 		cached = cached && TextureCache::getInstance().contains(name);
 	}
 	Platform::getInstance().shutdown();
@@ -48,15 +49,16 @@ double launch(Size p_size) {
 	return seconds;
 }
 
-// Seconds to load the 42 pictures into the cache, one at a time.
+// Seconds to load the splash's pictures into the cache, one at a time.
 double plainLoop(Size p_size) {
 	FilePaths &paths = FilePaths::getInstance();
 	paths.setAssetRoot(ZEST_BUILD_ASSETS);
 	paths.setSearchPaths(zest::resourceDirectoriesFor(p_size.height));
 	TextureCache &cache = TextureCache::getInstance();
 	cache.removeAll();
+	const std::vector<const char *> pictures = zest::splashPictures();
 	const auto start = std::chrono::steady_clock::now();
-	for (const char *name : zest::kPreloadedPictures) {
+	for (const char *name : pictures) {
 		cache.addImage(name);
 	}
 	const double seconds = secondsSince(start);
@@ -86,7 +88,7 @@ int main(int p_argc, char **p_argv) {
 		}
 		const std::string name = std::string("start.") + sizeClass;
 		std::fprintf(stderr, "%s: launch to the first splash frame %.1f ms, plain loop over the %zu pictures %.1f ms (medians of %d rounds)\n",
-				name.c_str(), median(launches) * 1e3, std::size(zest::kPreloadedPictures), median(loops) * 1e3, options.rounds);
+				name.c_str(), median(launches) * 1e3, zest::splashPictures().size(), median(loops) * 1e3, options.rounds);
 		figureOfRuns(name + ".launch_per_plain_decode", ratios, "", "<=", 1.2, "round");
 	}
 	return 0;

@@ -121,15 +121,14 @@ const char *Customer::thoughtPicture(BuyReason p_reason) {
 	return nullptr;
 }
 
-void Customer::preloadThoughts() {
-	TextureCache &cache = TextureCache::getInstance();
-	cache.addImage(kBubbleLeft);
-	cache.addImage(kBubbleRight);
-	for (BuyReason reason : {BuyReason::Happy, BuyReason::TooPricey, BuyReason::TooSour, BuyReason::TooSweet,
-				 BuyReason::NeedsIce, BuyReason::NoLemonade, BuyReason::NoCups}) {
-		cache.addImage(thoughtPicture(reason));
-	}
+std::span<const char *const> Customer::thoughtPictures() {
+	static const char *const pictures[] = {kBubbleLeft, kBubbleRight, thoughtPicture(BuyReason::Happy),
+			thoughtPicture(BuyReason::TooPricey), thoughtPicture(BuyReason::TooSour), thoughtPicture(BuyReason::TooSweet),
+			thoughtPicture(BuyReason::NeedsIce), thoughtPicture(BuyReason::NoLemonade), thoughtPicture(BuyReason::NoCups)};
+	return pictures;
 }
+
+void Customer::preloadThoughts() { TextureCache::getInstance().addImages(thoughtPictures()); }
 
 void Customer::think(BuyReason p_reason) {
 	const char *picture = thoughtPicture(p_reason);

@@ -18,6 +18,8 @@
 #include "crowd.h"
 #include "rules.h"
 
+#include <span>
+
 namespace zest {
 
 class Customer : public engine::Sprite {
@@ -48,6 +50,8 @@ public:
 	static constexpr float kThinkingSeconds = 1.5f;
 	// The picture inside the bubble for a reason; null for None.
 	static const char *thoughtPicture(BuyReason p_reason);
+	// Every picture a thought shows: the two bubbles and the thoughts.
+	static std::span<const char *const> thoughtPictures();
 	// Loads the bubbles' pictures, so that the first thought of each kind loads nothing.
 	static void preloadThoughts();
 

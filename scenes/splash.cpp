@@ -5,9 +5,13 @@
 #include "engine/sprite.h"
 #include "engine/state_writer.h"
 #include "engine/texture_cache.h"
+#include "game/customer.h"
+#include "ui/bubble_setting.h"
 #include "ui/scene_switch.h"
 #include "ui/sound_setting.h"
 #include "ui/utils.h"
+
+#include <iterator>
 
 namespace zest {
 
@@ -27,6 +31,14 @@ constexpr float kShownSeconds = 3.0f;
 constexpr float kLatestHandOver = 8.0f;
 constexpr float kHandedOver = 1000.0f;
 } // namespace
+
+std::vector<const char *> splashPictures() {
+	std::vector<const char *> pictures(std::begin(kPreloadedPictures), std::end(kPreloadedPictures));
+	const std::span<const char *const> thoughts = Customer::thoughtPictures();
+	pictures.insert(pictures.end(), thoughts.begin(), thoughts.end());
+	pictures.insert(pictures.end(), {kBubblesOnPicture, kBubblesOffPicture});
+	return pictures;
+}
 
 RefPtr<Scene> Splash::createScene() { return sceneHolding(create()); }
 
@@ -53,7 +65,7 @@ bool Splash::build() {
 	addChild(picture);
 
 	AudioPlayer::getInstance().preloadBackgroundMusic(kMusicFile);
-	TextureCache::getInstance().addImages(kPreloadedPictures);
+	TextureCache::getInstance().addImages(splashPictures());
 	Utils::setSceneNumber(kSplashScene);
 	splashTimer = 0;
 	scheduleUpdate();

@@ -7,10 +7,15 @@
 #include "engine/layer.h"
 #include "engine/scene.h"
 
+#include <vector>
+
 namespace zest {
 
 // The pictures the splash loads, in the order it loads them.
 extern const char *const kPreloadedPictures[42];
+// Every picture the splash decodes: those, then the thoughts' pictures and the bubbles' toggle,
+// so that the game screen's build decodes none.
+std::vector<const char *> splashPictures();
 
 class Splash : public engine::ColorLayer {
 public:

@@ -19,6 +19,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,6 +66,8 @@ struct Font {
 	// A line's coverage while a text is drawn; its room stays for the next text.
 	std::vector<uint8_t> coverage;
 	bool digitsReady = false;
+	bool numberGlyphsMeasured = false;
+	bool asciiMeasured = false;
 };
 
 namespace {
@@ -135,6 +138,13 @@ const GlyphBox &glyphBox(Font &p_font, uint32_t p_codePoint) {
 		box.advance = advance;
 	}
 	return p_font.glyphs.emplace(p_codePoint, box).first->second;
+}
+
+void measureGlyphs(Font &r_font, uint32_t p_first, uint32_t p_last) {
+	r_font.glyphs.reserve(128);
+	for (uint32_t codePoint = p_first; codePoint <= p_last; ++codePoint) {
+		glyphBox(r_font, codePoint);
+	}
 }
 
 // The next code point of p_text from r_at; a malformed sequence reads as U+FFFD, one byte long.
@@ -348,15 +358,37 @@ Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p
 	opened->ascent = TTF_FontAscent(font) - 2 * opened->outline;
 	opened->height = TTF_FontHeight(font);
 	openKerning(*opened, p_pixelSize);
-	if (opened->outline == 0) {
-		// Printable ASCII up front: a number that shows a digit for the first time (the money
-		// after a sale) is measured in a steady frame, where loading the glyph would allocate.
-		opened->glyphs.reserve(128);
-		for (uint32_t codePoint = 0x20; codePoint < 0x7F; ++codePoint) {
-			glyphBox(*opened, codePoint);
+	return opened;
+}
+
+void measureNumberGlyphs(Font *p_font) {
+	if (p_font && !p_font->numberGlyphsMeasured) {
+		p_font->numberGlyphsMeasured = true;
+		measureGlyphs(*p_font, 0x20, 0x40);
+	}
+}
+
+void measurePrintableAscii(Font *p_font) {
+	if (p_font && !p_font->asciiMeasured && p_font->outline == 0) {
+		p_font->asciiMeasured = p_font->numberGlyphsMeasured = true;
+		measureGlyphs(*p_font, 0x20, 0x7E);
+	}
+}
+
+bool prepareGlyphImages(Font *p_font, std::string_view p_text, const std::function<bool()> &p_goOn) {
+	if (!p_font) {
+		return true;
+	}
+	for (size_t at = 0; at < p_text.size();) {
+		const uint32_t codePoint = nextCodePoint(p_text, at);
+		if (p_font->images.find(codePoint) == p_font->images.end()) {
+			if (!p_goOn()) {
+				return false;
+			}
+			glyphImage(*p_font, codePoint);
 		}
 	}
-	return opened;
+	return true;
 }
 
 void prepareDigits(Font *p_font) {

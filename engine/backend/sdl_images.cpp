@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 namespace engine::backend {
@@ -128,6 +129,19 @@ Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_
 	g_decodedBytes += bytes;
 	return decoded;
 }
+
+bool readyDecodingThread() {
+	// Room for SDL's error storage, tried first where a failure is only a false.
+	void *room = std::malloc(4096);
+	if (!room) {
+		return false;
+	}
+	std::free(room);
+	SDL_ClearError();
+	return true;
+}
+
+void endDecodingThread() { SDL_TLSCleanup(); }
 
 std::uint64_t decodedPictureBytes() { return g_decodedBytes; }
 

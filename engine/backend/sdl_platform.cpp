@@ -207,6 +207,9 @@ bool Platform::start(const PlatformOptions &p_options, Application &p_applicatio
 	started_ = true;
 	backend_->lastCounter = SDL_GetPerformanceCounter();
 	p_application.applicationDidFinishLaunching();
+	if (backend_->software) {
+		director.prepareRunningScene(*backend_->software);
+	}
 	return true;
 }
 

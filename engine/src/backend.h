@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,13 @@ bool premultipliedPictures();
 // r_error on failure. r_warning gets what the decoder noted about a picture it still decoded.
 // The caller checks the size the header claims first: this allocates width × height × 4 bytes.
 Image *decodePng(std::string_view p_bytes, std::string &r_error, std::string &r_warning);
+// Readies a helper thread for decodePng; false where memory is too short for it to report a
+// failure, and the thread must decode nothing: SDL keeps each thread's error in storage it
+// makes on the thread's first error, and a thread whose first error is running out of memory
+// recurses until its stack is gone.
+bool readyDecodingThread();
+// Gives back what SDL keeps for the helper thread, before it ends.
+void endDecodingThread();
 // Bytes held by the decoded pictures alive now (not placeholders, text or gradients).
 std::uint64_t decodedPictureBytes();
 // A 64 × 64 magenta and black checkerboard.
@@ -66,6 +74,17 @@ struct TextLayout {
 	TextAlign align = TextAlign::Left;
 };
 
+// Measure glyphs now, once each, so that a later text in a steady frame finds them measured
+// (measuring a glyph for the first time allocates): the glyphs a number is made of (the space,
+// the digits and ASCII's signs), for a text that counts; all of printable ASCII (a font without
+// an outline), for a font that shows a picture. Other glyphs are measured as texts need them.
+// Not when a font is opened: a screen's build opens many fonts, most showing a few words.
+void measureNumberGlyphs(Font *p_font);
+void measurePrintableAscii(Font *p_font);
+// Makes the pictures of p_text's glyphs that are not made yet, one at a time while p_goOn()
+// holds, so that a large text's glyphs (a title at 4K) are made over several frames' preparing;
+// true when every one is made.
+bool prepareGlyphImages(Font *p_font, std::string_view p_text, const std::function<bool()> &p_goOn);
 // Makes the pictures of the ten digits now, once: a counter (the money, the stock) shows a
 // digit for the first time in a steady frame, where rendering it would allocate.
 void prepareDigits(Font *p_font);

@@ -14,6 +14,11 @@ namespace {
 
 int pixelSize(float p_fontSize) { return std::max(1, int(std::lround(p_fontSize))); }
 
+// A text with a digit: its label is likely to count.
+bool showsNumber(std::string_view p_text) {
+	return std::any_of(p_text.begin(), p_text.end(), [](char p_c) { return p_c >= '0' && p_c <= '9'; });
+}
+
 // Length in bytes of the UTF-8 sequence starting with p_lead (1 for stray bytes).
 size_t sequenceLength(unsigned char p_lead) {
 	if (p_lead >= 0xF0) return 4;
@@ -133,6 +138,9 @@ void Label::relayout() {
 		setContentSize({0, 0});
 		return;
 	}
+	if (showsNumber(text_)) {
+		backend::measureNumberGlyphs(font);
+	}
 	const std::string_view text = text_;
 	for (size_t start = 0; start <= text.size();) {
 		const std::string_view paragraph = pieceUntil(text, start, '\n');
@@ -208,10 +216,10 @@ Texture *Label::getTextTexture() {
 		backend::Image *reusable = previous && previous->referenceCount() == 1 ? previous->image() : nullptr;
 		backend::Font *font = FontCache::getInstance().get(fontFile_, getDrawnFontSize());
 		if (font && lineCount_ > 0) {
+			backend::measurePrintableAscii(font);
 			backend::Font *outlineFont =
 					outlinePixels_ > 0 ? FontCache::getInstance().get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr;
-			if (std::any_of(text_.begin(), text_.end(), [](char p_c) { return p_c >= '0' && p_c <= '9'; })) {
-				// A number: its label is likely to count.
+			if (showsNumber(text_)) {
 				backend::prepareDigits(font);
 				backend::prepareDigits(outlineFont);
 			}
@@ -232,8 +240,24 @@ Texture *Label::getTextTexture() {
 	return texture_.get();
 }
 
+bool Label::makeGlyphs(RenderContext &p_context) {
+	FontCache &fonts = FontCache::getInstance();
+	backend::Font *faces[] = {fonts.get(fontFile_, getDrawnFontSize()),
+			outlinePixels_ > 0 ? fonts.get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr};
+	const auto goOn = [&] { return p_context.mayMake(); };
+	for (backend::Font *face : faces) {
+		for (const std::string &line : getLines()) {
+			if (!backend::prepareGlyphImages(face, line, goOn)) {
+				return false;
+			}
+		}
+	}
+	return p_context.mayMake();
+}
+
 void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_tint) {
-	if (textureStale_ && !p_context.mayMake()) {
+	// While preparing, a large text's glyphs may take more than one frame's time.
+	if (textureStale_ && (!p_context.mayMake() || !makeGlyphs(p_context))) {
 		return;
 	}
 	Texture *texture = getTextTexture();
@@ -245,7 +269,7 @@ void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_
 }
 
 void Label::prepareDrawing(RenderContext &p_context) {
-	if (textureStale_ && p_context.mayMake()) {
+	if (textureStale_ && p_context.mayMake() && makeGlyphs(p_context)) {
 		getTextTexture();
 	}
 }

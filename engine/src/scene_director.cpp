@@ -20,6 +20,8 @@ constexpr float kMaxFrameSeconds = 0.25f;
 // where the frame took longer already (large frames), so that the scene is made on the way.
 constexpr double kPreparedFrameSeconds = 0.005;
 constexpr double kLeastPreparingSeconds = 0.001;
+// At launch, before any frame, the first scene has time enough.
+constexpr double kLaunchPreparingSeconds = 0.5;
 }
 
 SceneDirector &SceneDirector::getInstance() {
@@ -254,6 +256,13 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 		if (p_context.endPreparing()) {
 			fade_->setIncomingPrepared();
 		}
+	}
+}
+
+void SceneDirector::prepareRunningScene(RenderContext &p_context) {
+	if (running_ && !fade_ && p_context.beginPreparing(kLaunchPreparingSeconds)) {
+		drawScene(p_context, *running_);
+		p_context.endPreparing();
 	}
 }
 

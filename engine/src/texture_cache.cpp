@@ -194,7 +194,12 @@ void TextureCache::addImages(std::span<const char *const> p_names) {
 	try {
 		helpers.reserve(threads);
 		for (size_t i = 1; i < threads; ++i) {
-			helpers.emplace_back(work);
+			helpers.emplace_back([&] {
+				if (backend::readyDecodingThread()) {
+					work();
+				}
+				backend::endDecodingThread();
+			});
 		}
 	} catch (const std::exception &failure) {
 		log::debug(tag, "decoding on ", helpers.size() + 1, " of ", threads, " threads (", failure.what(), ")");

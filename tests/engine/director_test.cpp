@@ -59,6 +59,18 @@ TEST_F(DirectorTest, AFadeStepsBothScenesAndReleasesTheOldOneWhenItEnds) {
 	EXPECT_EQ(second->updates, 61);
 }
 
+// What preparing makes: a label's picture and a scaled copy. The label.
+Label *addTextAndScaledPicture(Scene &r_scene) {
+	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
+	label->setPosition({240, 160});
+	r_scene.addChild(label);
+	RefPtr<Sprite> grown = Sprite::create("Square64.png");
+	grown->setPosition({100, 100});
+	grown->setScale(2.5f);
+	r_scene.addChild(grown);
+	return label.get();
+}
+
 // The incoming scene's text and scaled copies are made while the outgoing scene darkens,
 // drawing nothing of it, so that its first frame makes nothing.
 TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
@@ -76,13 +88,7 @@ TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
 	const size_t copiesBefore = canvas->cachedCopies();
 
 	RefPtr<Scene> second = Scene::create();
-	RefPtr<Label> label = Label::create("Ready", "DejaVuSans.ttf", 40);
-	label->setPosition({240, 160});
-	second->addChild(label);
-	RefPtr<Sprite> grown = Sprite::create("Square64.png");
-	grown->setPosition({100, 100});
-	grown->setScale(2.5f);
-	second->addChild(grown);
+	Label *label = addTextAndScaledPicture(*second);
 	// A hidden panel, whose text no draw reaches until the panel opens.
 	RefPtr<Layer> panel = Layer::create();
 	panel->setVisible(false);
@@ -112,6 +118,29 @@ TEST_F(DirectorTest, AFadesIncomingSceneIsPreparedUnseenUnderTheFirstHalf) {
 	// The hidden panel's text is made once the scene runs alone, the outgoing one gone.
 	EXPECT_EQ(panelText->getPictureCount(), 1u);
 	EXPECT_EQ(titled->getTitleLabel()->getPictureCount(), 1u);
+}
+
+// The first scene has no fade to be prepared under: it is prepared before its first frame,
+// unseen, so that the frame draws from what was made.
+TEST_F(DirectorTest, TheRunningSceneIsPreparedBeforeItsFirstFrame) {
+	std::unique_ptr<OffscreenCanvas> canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	Label *label = addTextAndScaledPicture(*runNewScene());
+	director().prepareRunningScene(canvas->beginFrame({0, 0, 255, 255}));
+	canvas->endFrame();
+	EXPECT_EQ(label->getPictureCount(), 1u);
+	const size_t copies = canvas->cachedCopies();
+	EXPECT_GT(copies, 0u);
+	std::vector<Color4B> pixels;
+	canvas->readPixels(pixels);
+	EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](Color4B p_pixel) { return p_pixel.b == 255 && p_pixel.r == 0; }));
+
+	for (int i = 0; i < 2; ++i) {
+		director().runFrame(kFrame, &canvas->beginFrame({0, 0, 0, 255}));
+		canvas->endFrame();
+	}
+	EXPECT_EQ(label->getPictureCount(), 1u);
+	EXPECT_EQ(canvas->cachedCopies(), copies);
 }
 
 // Preparing with no time left makes nothing and says so; with time, it makes the picture and

@@ -2,6 +2,8 @@
 
 #include "engine/label.h"
 #include "engine/offscreen_canvas.h"
+#include "engine/render_context.h"
+#include "engine/texture.h"
 
 #include "support/allocation_counter.h"
 
@@ -30,6 +32,43 @@ TEST_F(LabelTest, ContentSizeCoversEveryLineAndTheOutline) {
 	RefPtr<Label> two = Label::create("first\nsecond line", "DejaVuSans.ttf", 20);
 	EXPECT_EQ(two->getLineCount(), 2u);
 	EXPECT_FLOAT_EQ(two->getContentSize().height, 2 * two->getLineHeight());
+}
+
+// A context that may make for so many questions a frame, as a preparing one whose time runs out.
+struct RationedContext : RenderContext {
+	mutable int answers = 0;
+	int drawn = 0;
+	void drawTexture(Texture &, const Rect &, const Rect &, const Affine &, Color4B) override { ++drawn; }
+	void drawBatch(Texture &, const BatchVertex *, int) override {}
+	void fillRect(const Rect &, const Affine &, Color4B) override {}
+	void fillView(Color4B) override {}
+	Rect viewRect() const override { return {{0, 0}, {480, 320}}; }
+	bool mayMake() const override { return answers-- > 0; }
+};
+
+// A large text's glyphs are made over several frames where one frame's time would not do,
+// its picture once they are all made, and the same picture as a label makes at once.
+TEST_F(LabelTest, ATextsGlyphsAreMadeOverFramesWhereAFramesTimeIsShort) {
+	RefPtr<Label> title = Label::create("ZESTORAMA", "DejaVuSans.ttf", 90);
+	title->enableOutline({40, 40, 40, 255}, 4);
+	RationedContext context;
+	int frames = 0;
+	while (title->getPictureCount() == 0 && frames < 40) {
+		context.answers = 4;
+		title->draw(context, Affine::identity());
+		++frames;
+	}
+	EXPECT_GT(frames, 2);
+	EXPECT_LT(frames, 40);
+	EXPECT_EQ(context.drawn, 1) << "drawn once, when its picture was made";
+
+	RefPtr<Label> atOnce = Label::create("ZESTORAMA", "DejaVuSans.ttf", 90);
+	atOnce->enableOutline({40, 40, 40, 255}, 4);
+	Texture *made = title->getTextTexture();
+	Texture *whole = atOnce->getTextTexture();
+	ASSERT_TRUE(made && whole);
+	EXPECT_EQ(made->getWidth(), whole->getWidth());
+	EXPECT_EQ(made->getHeight(), whole->getHeight());
 }
 
 TEST_F(LabelTest, AMaximumLineWidthWrapsAtWordsAndTheWidthIsTheWidestLine) {

@@ -98,6 +98,9 @@ private:
 	// Empties the next line slot and returns its index.
 	size_t startLine();
 	void measureOutline();
+	// Makes the text's glyph pictures while p_context may make; whether all are made and the
+	// text's picture may be made too.
+	bool makeGlyphs(RenderContext &p_context);
 
 	std::string text_;
 	std::string fontFile_;

@@ -111,6 +111,10 @@ public:
 	void runFrame(float p_dt, RenderContext *p_context);
 	// Draws the current state without stepping (screenshots).
 	void drawFrame(RenderContext &p_context);
+	// Makes, writing nothing, what the running scene's first frame would make (its pictures'
+	// copies, its labels' pictures), where p_context can prepare: at launch, before the first
+	// scene's first frame, which nothing comes before to prepare it under.
+	void prepareRunningScene(RenderContext &p_context);
 	uint64_t getFrameCount() const { return frames_; }
 	// Time given to the last frame after capping, seconds.
 	float getLastDelta() const { return lastDelta_; }
