@@ -394,8 +394,10 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 	// down once, over the columns the row reads; else pixel by pixel.
 	const bool upright = m[0][1] == 0 && m[1][0] == 0 && p_source.width <= kMaxSide && std::abs(int64_t(m[0][0])) <= (int64_t(2) << 16);
 	uint32_t chunk[kChunk];
-	// The source row whose pixels the planned row holds (its two rows alike), or -1.
-	int plannedRow = -1, plannedX0 = 0, plannedX1 = 0;
+	// The source row whose pixels the planned row holds (its two rows alike), or -1; rows
+	// plannedRow to alikeThrough are known to hold the same pixels, so that rows read again by
+	// the rows below (a picture grown twofold reads each row twice) are compared once.
+	int plannedRow = -1, alikeThrough = -1, plannedX0 = 0, plannedX1 = 0;
 	for (int y = p_box.y0; y < p_box.y1; ++y) {
 		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
 		int x0 = p_box.x0, x1 = p_box.x1;
@@ -435,10 +437,19 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 			const int sourceRow = whole(rowY);
 			const int top = std::clamp(sourceRow, 0, p_source.height - 1), bottom = std::clamp(sourceRow + 1, 0, p_source.height - 1);
 			const bool planned = !coverage && m[0][0] > 0 && x1 - x0 <= kPlannedWidth;
+			const auto alike = [&](int p_row) {
+				if (p_row >= plannedRow && p_row <= alikeThrough) {
+					return true;
+				}
+				if (!sameRows(p_source, p_row, plannedRow, first, end)) {
+					return false;
+				}
+				alikeThrough = p_row == alikeThrough + 1 ? p_row : alikeThrough;
+				return true;
+			};
 			// Two source rows of the same pixels filter to those pixels whatever the weight: a
 			// row whose rows hold the planned row's pixels is that row again.
-			if (planned && plannedRow >= 0 && x0 == plannedX0 && x1 == plannedX1 && sameRows(p_source, top, plannedRow, first, end) &&
-					sameRows(p_source, bottom, plannedRow, first, end)) {
+			if (planned && plannedRow >= 0 && x0 == plannedX0 && x1 == plannedX1 && alike(top) && alike(bottom)) {
 				composePlannedRow(row, x0, p_blend);
 				continue;
 			}
@@ -446,7 +457,9 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 			if (planned) {
 				planUprightRow(p_source, rowX, m[0][0], first, end, x0, x1);
 				composePlannedRow(row, x0, p_blend);
-				plannedRow = sameRows(p_source, top, bottom, first, end) ? top : -1;
+				const bool uniform = sameRows(p_source, top, bottom, first, end);
+				plannedRow = uniform ? top : -1;
+				alikeThrough = uniform ? std::max(top, bottom) : -1;
 				plannedX0 = x0;
 				plannedX1 = x1;
 				continue;

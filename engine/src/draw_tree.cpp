@@ -11,14 +11,9 @@ namespace engine {
 void drawTree(RenderContext &p_context, Node &p_root) { drawTree(p_context, p_root, Affine::identity()); }
 
 void prepareTree(RenderContext &p_context, Node &p_root) {
-	const auto &children = p_root.getChildren();
-	size_t i = 0;
-	for (; i < children.size() && children[i]->getZOrder() < 0; ++i) {
-		prepareTree(p_context, *children[i]);
-	}
 	p_root.prepareDrawing(p_context);
-	for (; i < children.size(); ++i) {
-		prepareTree(p_context, *children[i]);
+	for (const auto &child : p_root.getChildren()) {
+		prepareTree(p_context, *child);
 	}
 }
 

@@ -22,7 +22,7 @@ struct Backdrop {
 };
 
 void drawTree(RenderContext &p_context, Node &p_root);
-// Calls Node::prepareDrawing on p_root and its whole subtree, hidden nodes too, in drawing order.
+// Calls Node::prepareDrawing on p_root and its whole subtree, hidden nodes too.
 void prepareTree(RenderContext &p_context, Node &p_root);
 // p_backdrops, if given, receives the visible backdrop nodes in the order they were drawn.
 void drawTree(RenderContext &p_context, Node &p_node, const Affine &p_parentWorld,

@@ -241,6 +241,9 @@ Texture *Label::getTextTexture() {
 }
 
 bool Label::makeGlyphs(RenderContext &p_context) {
+	if (!p_context.mayMake()) {
+		return false;
+	}
 	FontCache &fonts = FontCache::getInstance();
 	backend::Font *faces[] = {fonts.get(fontFile_, getDrawnFontSize()),
 			outlinePixels_ > 0 ? fonts.get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr};
@@ -257,7 +260,7 @@ bool Label::makeGlyphs(RenderContext &p_context) {
 
 void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_tint) {
 	// While preparing, a large text's glyphs may take more than one frame's time.
-	if (textureStale_ && (!p_context.mayMake() || !makeGlyphs(p_context))) {
+	if (textureStale_ && !makeGlyphs(p_context)) {
 		return;
 	}
 	Texture *texture = getTextTexture();
@@ -269,7 +272,7 @@ void Label::drawText(RenderContext &p_context, const Affine &p_world, Color4B p_
 }
 
 void Label::prepareDrawing(RenderContext &p_context) {
-	if (textureStale_ && p_context.mayMake() && makeGlyphs(p_context)) {
+	if (textureStale_ && makeGlyphs(p_context)) {
 		getTextTexture();
 	}
 }

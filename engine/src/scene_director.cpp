@@ -249,14 +249,18 @@ void SceneDirector::drawFrame(RenderContext &p_context) {
 	// a frame's few milliseconds, so that its first frame draws from them instead of making them
 	// all. Not on the fade's first frame, which usually built the scene.
 	Scene *next = fade_->incoming();
-	const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegan_).count();
 	if (next && !fade_->showsIncoming() && !fade_->isIncomingPrepared() && frames_ > fadeFrame_ + 1 &&
-			p_context.beginPreparing(std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds))) {
+			p_context.beginPreparing(preparingSecondsLeft())) {
 		drawScene(p_context, *next);
 		if (p_context.endPreparing()) {
 			fade_->setIncomingPrepared();
 		}
 	}
+}
+
+double SceneDirector::preparingSecondsLeft() const {
+	const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegan_).count();
+	return std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds);
 }
 
 void SceneDirector::prepareRunningScene(RenderContext &p_context) {
@@ -272,8 +276,7 @@ void SceneDirector::prepareHiddenText(RenderContext &p_context) {
 	if (running_.get() == hiddenTextPrepared_) {
 		return;
 	}
-	const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegan_).count();
-	if (p_context.beginPreparing(std::max(kPreparedFrameSeconds - spent, kLeastPreparingSeconds))) {
+	if (p_context.beginPreparing(preparingSecondsLeft())) {
 		prepareTree(p_context, *running_);
 		if (p_context.endPreparing()) {
 			hiddenTextPrepared_ = running_.get();

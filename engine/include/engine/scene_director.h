@@ -137,6 +137,8 @@ private:
 	void drawScene(RenderContext &p_context, Scene &p_scene);
 	// Makes the running scene's hidden text in what is left of the frame, until it is all made.
 	void prepareHiddenText(RenderContext &p_context);
+	// What is left of this frame's few milliseconds for preparing (a least share where it is spent).
+	double preparingSecondsLeft() const;
 
 	std::unique_ptr<View> view_;
 	std::function<std::unique_ptr<View>(const std::string &)> viewFactory_;
