@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 namespace {
@@ -115,6 +118,12 @@ RenderContext *Platform::renderContext() const { return backend_ ? backend_->act
 bool Platform::start(const PlatformOptions &p_options, Application &p_application) {
 	options_ = p_options;
 	application_ = &p_application;
+#if defined(__GLIBC__)
+	// Pictures, copies and text come and go in blocks of megabytes. The allocator's own threshold
+	// rises to the largest block freed, after which such blocks are carved from the heap and leave
+	// it fragmented: a drawn season at 3840x2160 peaked 50 MB higher. Mapped blocks go back whole.
+	mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 	backend_ = std::make_unique<Backend>();
 	SDL_LogSetOutputFunction(forwardSdlLog, nullptr);
 	// First, so that a second game on the same data directory stops before it shows anything.
