@@ -652,8 +652,11 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	const float kv = p_local.size.height / p_source.size.height;
 	const float map[4] = {p_world.a * ku, -p_world.c * kv, -p_world.b * ku, p_world.d * kv};
 	const Vec2 topLeft{corners[3].x, float(height_) - corners[3].y};
-	const bool oneToOne = std::fabs(map[0] - 1) < kEpsilon && std::fabs(map[3] - 1) < kEpsilon && std::fabs(map[1]) < kEpsilon &&
-			std::fabs(map[2]) < kEpsilon;
+	// Within half a pixel of its own size (the layout's fractions of a pixel: the stand at
+	// 1920x1080 is drawn at 0.9998), a picture is drawn 1:1 as an unscaled one is: a copy of it
+	// would hold its memory twice over for a shift no one can see.
+	const bool oneToOne = std::fabs(map[1]) < kEpsilon && std::fabs(map[2]) < kEpsilon &&
+			std::fabs(map[0] - 1) * p_source.size.width < 0.5f && std::fabs(map[3] - 1) * p_source.size.height < 0.5f;
 	if (preparing_) {
 		// The copy the frame will look up (a turned picture's is made as it turns).
 		if (mayMake()) {

@@ -250,4 +250,31 @@ TEST_F(DrawingTest, AFrameMakesItsFirstCopiesAndLeavesTheRestForTheNextFrames) {
 	EXPECT_EQ(copies[5], copies[4]);
 }
 
+TEST_F(DrawingTest, APictureWithinHalfAPixelOfItsSizeIsDrawnAsItIs) {
+	// 64-pixel squares: at their own size, a fifth of a pixel short (drawn as the first, with
+	// no copy) and a whole pixel short (resampled into a copy of its own).
+	const float shortBy[3] = {0, 0.2f, 1};
+	start([&](Scene &p_scene) {
+		for (int i = 0; i < 3; ++i) {
+			RefPtr<Sprite> square = Sprite::create("Square64.png");
+			square->setScale(1 - shortBy[i] / 64);
+			square->setPosition(50.0f + 100.0f * float(i), 100);
+			p_scene.addChild(square);
+		}
+	});
+	auto canvas = OffscreenCanvas::create(300, 200, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	for (int frame = 0; frame < 3; ++frame) {
+		SceneDirector::getInstance().drawFrame(canvas->beginFrame({0, 0, 0, 255}));
+		canvas->endFrame();
+	}
+	// The square's own picture and the one copy.
+	EXPECT_EQ(canvas->cachedCopies(), 2u);
+	auto column = [&](int p_left, int p_y) { return std::vector<uint32_t>(canvas->row(p_y) + p_left, canvas->row(p_y) + p_left + 70); };
+	for (int y = 70; y < 131; y += 6) {
+		EXPECT_EQ(column(15, y), column(115, y)) << y;
+		EXPECT_NE(column(15, y), column(215, y)) << y;
+	}
+}
+
 } // namespace
