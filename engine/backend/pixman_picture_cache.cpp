@@ -16,7 +16,7 @@ constexpr uint64_t kUnusedFrames = 180;
 // The copies' memory: as much as a few frames of pixels (a screen's pictures and the pop-ups
 // over it), within bounds.
 constexpr size_t kBudgetFrames = 2;
-constexpr size_t kLeastBudget = size_t(32) << 20;
+constexpr size_t kLeastBudget = size_t(16) << 20;
 constexpr size_t kMostBudget = size_t(64) << 20;
 constexpr int kMaxSide = 4096;
 // Entries of dropped pictures kept for the next ones.
