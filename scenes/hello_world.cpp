@@ -4,7 +4,9 @@
 #include "engine/audio_player.h"
 #include "engine/key_value_store.h"
 #include "engine/sprite.h"
+#include "engine/texture_cache.h"
 #include "game/saved_game.h"
+#include "tutorial/tutorial_scene.h"
 #include "ui/button_names.h"
 #include "ui/pop_in.h"
 #include "ui/pop_up_panel.h"
@@ -121,6 +123,9 @@ void HelloWorld::buildContinuePopUp() {
 void HelloWorld::startGame(bool p_newGame) {
 	switchScene(p_newGame ? Screen::kNewGame : Screen::kSavedGame, 1.5f);
 	AdService::getInstance().hideBanner(0);
+	// The splash preloaded the tutorial's 3 MB text box for a first tutorial; a game has no use
+	// for it, and a tutorial after it decodes it again.
+	TextureCache::getInstance().remove(TutorialScene::kTextBoxPicture);
 }
 
 void HelloWorld::playGame() {

@@ -27,6 +27,7 @@ const char *const kPreloadedPictures[42] = {"BigFlyer.png", "Button.png", "Butto
 
 namespace {
 constexpr Color4B kSplashBlue{3, 169, 244, 255};
+constexpr const char *kSplashPicture = "Splash.png";
 constexpr float kShownSeconds = 3.0f;
 constexpr float kLatestHandOver = 8.0f;
 constexpr float kHandedOver = 1000.0f;
@@ -53,12 +54,15 @@ Splash::Splash() {
 	h = visible.height;
 }
 
+// The splash is shown once a launch: its picture, the largest, goes with it.
+Splash::~Splash() { TextureCache::getInstance().remove(kSplashPicture); }
+
 bool Splash::build() {
 	if (!initWithColor(kSplashBlue)) {
 		return false;
 	}
 	setName("splash");
-	RefPtr<Sprite> picture = Sprite::create("Splash.png");
+	RefPtr<Sprite> picture = Sprite::create(kSplashPicture);
 	picture->setWAuto(w);
 	picture->setPosition(0.5f * w, 0.55f * h);
 	picture->setBackdrop(true);

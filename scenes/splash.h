@@ -21,6 +21,7 @@ class Splash : public engine::ColorLayer {
 public:
 	static engine::RefPtr<engine::Scene> createScene();
 	static engine::RefPtr<Splash> create();
+	~Splash() override;
 	const char *typeName() const override { return "Splash"; }
 	void update(float p_dt) override;
 	void describe(engine::StateWriter &p_writer) const override;

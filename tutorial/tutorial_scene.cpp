@@ -168,7 +168,7 @@ void TutorialScene::buildOptionsPopUp() {
 }
 
 void TutorialScene::buildTextBox() {
-	RefPtr<Sprite> box = Sprite::create("TutorialBackground.png");
+	RefPtr<Sprite> box = Sprite::create(kTextBoxPicture);
 	box->setName("textBox");
 	box->setPosition(0.5f * w, 0.5f * h);
 	RefPtr<Label> label = makeLabel(kTutorialOpeningText, kFontTtf, w / 28, 0.75f * w);

@@ -27,6 +27,8 @@ public:
 	static engine::RefPtr<engine::Scene> createScene();
 	static engine::RefPtr<TutorialScene> create();
 	const char *typeName() const override { return "TutorialScene"; }
+	// The text box's picture, which no other screen shows.
+	static constexpr const char *kTextBoxPicture = "TutorialBackground.png";
 
 	void loadVariables();
 	int pickTemp();

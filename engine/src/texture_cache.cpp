@@ -226,6 +226,12 @@ Texture *TextureCache::getTextureForKey(std::string_view p_name) const {
 	return found == textures_.end() ? nullptr : found->second.get();
 }
 
+void TextureCache::remove(std::string_view p_name) {
+	if (auto found = textures_.find(p_name); found != textures_.end()) {
+		textures_.erase(found);
+	}
+}
+
 void TextureCache::removeAll() { textures_.clear(); }
 
 } // namespace engine

@@ -45,6 +45,9 @@ public:
 	Texture *getTextureForKey(std::string_view p_name) const;
 	bool contains(std::string_view p_name) const { return textures_.find(p_name) != textures_.end(); }
 	size_t size() const { return textures_.size(); }
+	// Lets go of p_name: it is freed once no node holds it, and decoded again if asked for (a
+	// picture shown once a launch).
+	void remove(std::string_view p_name);
 	void removeAll();
 
 	// Bytes of the decoded pictures alive now, whether cached or only held by nodes.
