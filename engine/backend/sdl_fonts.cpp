@@ -63,8 +63,6 @@ struct Font {
 	int64_t kerningMultiplier = 0; // font units to 26.6, times 2^16
 	std::unordered_map<uint32_t, GlyphBox> glyphs;
 	std::unordered_map<uint32_t, GlyphImage> images;
-	// A line's coverage while a text is drawn; its room stays for the next text.
-	std::vector<uint8_t> coverage;
 	bool digitsReady = false;
 	bool numberGlyphsMeasured = false;
 	bool asciiMeasured = false;
@@ -465,9 +463,12 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		if (box.width == 0) {
 			return;
 		}
+		// One line's coverage at a time, whatever the face (text is made on the main thread
+		// alone): its room stays for the next text.
+		static std::vector<uint8_t> coverage;
 		// SDL_ttf draws a colour whose alpha is 0 opaque.
-		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, p_face->coverage);
-		composite(p_face->coverage, box, p_color, target, p_x, p_y);
+		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, coverage);
+		composite(coverage, box, p_color, target, p_x, p_y);
 	};
 
 	for (size_t i = 0; i < p_layout.lines.size(); ++i) {
