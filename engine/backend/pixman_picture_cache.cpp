@@ -189,10 +189,18 @@ void PictureCache::giveBlock(void *p_memory, size_t p_capacity) {
 }
 
 bool PictureCache::seenLastFrame(const Key &p_key) {
-	Sighting &sighting = sightings_[KeyHash()(p_key) % sightings_.size()];
-	if (!(sighting.key == p_key)) {
-		sighting = {p_key, frame_, false};
-	} else if (sighting.frame != frame_) {
+	// Two places a key may take, so that two pictures wanted frame after frame whose keys share
+	// a place do not push each other out on every frame (neither would ever be copied); the
+	// one seen longer ago makes room.
+	const size_t place = KeyHash()(p_key) % sightings_.size();
+	Sighting *ways[2] = {&sightings_[place], &sightings_[place ^ 1]};
+	Sighting *found = ways[0]->key == p_key ? ways[0] : ways[1]->key == p_key ? ways[1] : nullptr;
+	if (!found) {
+		*(ways[0]->frame <= ways[1]->frame ? ways[0] : ways[1]) = {p_key, frame_, false};
+		return false;
+	}
+	Sighting &sighting = *found;
+	if (sighting.frame != frame_) {
 		// Wanted frame after frame (a copy put off for a later frame) stays seen.
 		sighting.again = sighting.frame + 1 == frame_;
 		sighting.frame = frame_;

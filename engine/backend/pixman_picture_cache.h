@@ -69,8 +69,8 @@ public:
 	// on); null when there is none.
 	Picture *find(const Key &p_key);
 	// Notes that p_key (not cached) was wanted this frame; true when it was wanted on the
-	// previous frame too. Sightings share a fixed table and may push each other out, which
-	// only delays a copy.
+	// previous frame too. Sightings share a fixed table, two to a place: a third at one place
+	// pushes the older out, which only delays its copy.
 	bool seenLastFrame(const Key &p_key);
 	// Notes that a copy of p_base's picture under a new map was wanted this frame; true when
 	// one was wanted on the previous frame too: the picture is growing, shrinking or turning,
