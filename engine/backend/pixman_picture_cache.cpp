@@ -17,7 +17,7 @@ constexpr uint64_t kUnusedFrames = 180;
 // over it), within bounds.
 constexpr size_t kBudgetFrames = 2;
 constexpr size_t kLeastBudget = size_t(16) << 20;
-constexpr size_t kMostBudget = size_t(48) << 20;
+constexpr size_t kMostBudget = size_t(64) << 20;
 constexpr int kMaxSide = 4096;
 // Entries of dropped pictures kept for the next ones.
 constexpr size_t kSpareEntries = 512;

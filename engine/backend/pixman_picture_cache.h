@@ -85,7 +85,7 @@ public:
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
 	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.
 	Picture *insert(const Key &p_key, Picture p_picture, bool p_turnable = false);
-	// The budget follows the frame: two frames' pixels (at least 16 MiB, at most 48).
+	// The budget follows the frame: two frames' pixels (at least 16 MiB, at most 64).
 	void setFrameSize(int p_width, int p_height);
 	size_t budget() const { return budget_; }
 	// Drops copies unused for a while; call once a frame.
