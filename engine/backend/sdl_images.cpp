@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace engine::backend {
 namespace {
@@ -235,12 +238,68 @@ void imageSize(const Image *p_image, int &r_width, int &r_height) {
 	r_height = p_image && p_image->surface ? p_image->surface->h : 0;
 }
 
+namespace {
+
+// Large pictures let go, their memory given back a few at a time (freeLetGoImages): the game
+// screen let go at the end of its fade freed its 66 label pictures at 3840x2160 (32 MB) in one
+// frame, 5.5 ms of giving pages back.
+constexpr size_t kFreedLaterBytes = size_t(256) << 10;
+constexpr size_t kMostWaiting = 1024;
+
+struct LetGoImages {
+	std::mutex mutex;
+	std::vector<SDL_Surface *> surfaces;
+};
+
+// Never destroyed: pictures are let go during static destruction too (the texture cache's).
+LetGoImages &letGoImages() {
+	static LetGoImages *images = new LetGoImages();
+	return *images;
+}
+
+} // namespace
+
 void destroyImage(Image *p_image) {
-	if (p_image) {
-		g_decodedBytes -= p_image->decodedBytes;
-		SDL_FreeSurface(p_image->surface);
-		delete p_image;
+	if (!p_image) {
+		return;
 	}
+	g_decodedBytes -= p_image->decodedBytes;
+	SDL_Surface *surface = p_image->surface;
+	delete p_image;
+	if (surface && size_t(surface->pitch) * size_t(surface->h) >= kFreedLaterBytes) {
+		LetGoImages &letGo = letGoImages();
+		std::lock_guard lock(letGo.mutex);
+		if (letGo.surfaces.size() < kMostWaiting) {
+			try {
+				// Room for all at once, so that letting go allocates once a run.
+				letGo.surfaces.reserve(kMostWaiting);
+				letGo.surfaces.push_back(surface);
+				return;
+			} catch (const std::bad_alloc &) {
+			}
+		}
+	}
+	SDL_FreeSurface(surface);
+}
+
+void freeLetGoImages(double p_seconds) {
+	LetGoImages &letGo = letGoImages();
+	std::lock_guard lock(letGo.mutex);
+	const auto start = std::chrono::steady_clock::now();
+	// At least one a call, so that they are all freed within a few frames whatever they cost.
+	while (!letGo.surfaces.empty()) {
+		SDL_FreeSurface(letGo.surfaces.back());
+		letGo.surfaces.pop_back();
+		if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= p_seconds) {
+			break;
+		}
+	}
+}
+
+size_t letGoImagesWaiting() {
+	LetGoImages &letGo = letGoImages();
+	std::lock_guard lock(letGo.mutex);
+	return letGo.surfaces.size();
 }
 
 void forgetDeviceTexture(DeviceTexture *p_texture);

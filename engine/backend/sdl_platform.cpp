@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -464,6 +465,7 @@ void Platform::shutdown() {
 	}
 	SceneDirector::getInstance().reset();
 	SceneDirector::getInstance().setView(nullptr);
+	backend::freeLetGoImages(std::numeric_limits<double>::infinity());
 	backend_->active = nullptr;
 	backend_->software.reset();
 	if (backend_->renderer) {

@@ -5,6 +5,7 @@
 #include "engine/render_context.h"
 #include "engine/scheduler.h"
 #include "engine/stage.h"
+#include "backend.h"
 #include "fade_transition.h"
 #include "stage_drawing.h"
 
@@ -22,6 +23,9 @@ constexpr double kPreparedFrameSeconds = 0.005;
 constexpr double kLeastPreparingSeconds = 0.001;
 // At launch, before any frame, the first scene has time enough.
 constexpr double kLaunchPreparingSeconds = 0.5;
+// Large pictures let go (a screen's at the end of its fade) give their memory back this long a
+// frame, spread over the next frames.
+constexpr double kFreeingSecondsPerFrame = 0.0005;
 }
 
 SceneDirector &SceneDirector::getInstance() {
@@ -221,6 +225,7 @@ void SceneDirector::runFrame(float p_dt, RenderContext *p_context) {
 	if (p_context) {
 		drawFrame(*p_context);
 	}
+	backend::freeLetGoImages(kFreeingSecondsPerFrame);
 	inFrame_ = false;
 	KeyValueStore::getInstance().endOfFrame();
 }
