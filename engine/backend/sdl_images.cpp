@@ -285,6 +285,9 @@ void destroyImage(Image *p_image) {
 void freeLetGoImages(double p_seconds) {
 	LetGoImages &letGo = letGoImages();
 	std::lock_guard lock(letGo.mutex);
+	if (letGo.surfaces.empty()) {
+		return;
+	}
 	const auto start = std::chrono::steady_clock::now();
 	// At least one a call, so that they are all freed within a few frames whatever they cost.
 	while (!letGo.surfaces.empty()) {
