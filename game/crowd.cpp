@@ -1,5 +1,8 @@
 #include "crowd.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <random>
 
 namespace zest::crowd {
@@ -41,6 +44,18 @@ const char *shirtBodyPicture(int p_shirt) { return kBodies[wrapped(p_shirt, kShi
 const char *shirtArmPicture(int p_shirt) { return kArms[wrapped(p_shirt, kShirts)]; }
 const char *hairHeadPicture(int p_hair, int p_side) {
 	return (p_side == 2 ? kHeadsRight : kHeadsLeft)[wrapped(p_hair, kHairs)];
+}
+
+std::span<const char *const> lookPictures() {
+	static const auto pictures = [] {
+		std::array<const char *, 2 * kShirts + 2 * kHairs> all{};
+		auto next = std::copy(std::begin(kBodies), std::end(kBodies), all.begin());
+		next = std::copy(std::begin(kArms), std::end(kArms), next);
+		next = std::copy(std::begin(kHeadsLeft), std::end(kHeadsLeft), next);
+		std::copy(std::begin(kHeadsRight), std::end(kHeadsRight), next);
+		return all;
+	}();
+	return pictures;
 }
 
 } // namespace zest::crowd

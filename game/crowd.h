@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace zest::crowd {
 
@@ -27,5 +28,7 @@ Look nextLook();
 const char *shirtBodyPicture(int p_shirt);
 const char *shirtArmPicture(int p_shirt);
 const char *hairHeadPicture(int p_hair, int p_side);
+// Every picture a look may wear, on either side.
+std::span<const char *const> lookPictures();
 
 } // namespace zest::crowd

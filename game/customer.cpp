@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zest {
 
@@ -129,6 +130,18 @@ std::span<const char *const> Customer::thoughtPictures() {
 }
 
 void Customer::preloadThoughts() { TextureCache::getInstance().addImages(thoughtPictures()); }
+
+std::span<const char *const> Customer::figurePictures() {
+	// The parts of NodeLeft.csb and NodeRight.csb that no look replaces (an asset test checks
+	// that this covers the files).
+	static const std::vector<const char *> pictures = [] {
+		const std::span<const char *const> looks = crowd::lookPictures();
+		std::vector<const char *> all(looks.begin(), looks.end());
+		all.insert(all.end(), {"CustomerLegLeft.png", "CustomerLegRight.png", "CustomerCup.png"});
+		return all;
+	}();
+	return pictures;
+}
 
 void Customer::think(BuyReason p_reason) {
 	const char *picture = thoughtPicture(p_reason);

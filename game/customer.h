@@ -54,6 +54,8 @@ public:
 	static std::span<const char *const> thoughtPictures();
 	// Loads the bubbles' pictures, so that the first thought of each kind loads nothing.
 	static void preloadThoughts();
+	// Every picture a figure may show: its node files' parts and every look's (crowd.h).
+	static std::span<const char *const> figurePictures();
 
 	void describe(engine::StateWriter &p_writer) const override;
 

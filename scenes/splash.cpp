@@ -37,6 +37,9 @@ std::vector<const char *> splashPictures() {
 	std::vector<const char *> pictures(std::begin(kPreloadedPictures), std::end(kPreloadedPictures));
 	const std::span<const char *const> thoughts = Customer::thoughtPictures();
 	pictures.insert(pictures.end(), thoughts.begin(), thoughts.end());
+	// A new look's first customer decoded its parts in a trading frame (3 to 4 ms of step).
+	const std::span<const char *const> figures = Customer::figurePictures();
+	pictures.insert(pictures.end(), figures.begin(), figures.end());
 	pictures.insert(pictures.end(), {kBubblesOnPicture, kBubblesOffPicture});
 	return pictures;
 }

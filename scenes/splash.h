@@ -13,8 +13,8 @@ namespace zest {
 
 // The pictures the splash loads, in the order it loads them.
 extern const char *const kPreloadedPictures[42];
-// Every picture the splash decodes: those, then the thoughts' pictures and the bubbles' toggle,
-// so that the game screen's build decodes none.
+// Every picture the splash decodes: those, then the thoughts', the customers' figures' and the
+// bubbles' toggle, so that neither the game screen's build nor its customers decode any.
 std::vector<const char *> splashPictures();
 
 class Splash : public engine::ColorLayer {

@@ -2,6 +2,7 @@
 // is in every size class, the fonts have the characters the texts use, the button titles fit
 // their pictures, the sounds decode, and the customer node files hold a figure of the right size.
 
+#include "game/customer.h"
 #include "game/figure_height.h"
 #include "game/money_format.h"
 #include "game/rules.h"
@@ -376,6 +377,29 @@ TEST_F(AssetFiles, CustomerPartsAreDrawnAtAboutTheirOwnPixelSize) {
 			const double drawn = p["scale"][1].get<double>() * customerScale;
 			EXPECT_GT(drawn, 0.8) << c.name << " " << p["image"];
 			EXPECT_LT(drawn, 1.25) << c.name << " " << p["image"];
+		}
+	}
+}
+
+// The splash preloads the customers' pictures from Customer::figurePictures(), so a figure's part
+// missing there would be decoded in a trading frame.
+TEST_F(AssetFiles, EveryPictureACustomersFigureShowsIsPreloaded) {
+	const std::span<const char *const> preloaded = zest::Customer::figurePictures();
+	auto isPreloaded = [&](const std::string &p_name) {
+		return std::any_of(preloaded.begin(), preloaded.end(), [&](const char *p_each) { return p_name == p_each; });
+	};
+	for (const auto &c : kClasses) {
+		for (const char *file : {"NodeLeft.csb", "NodeRight.csb"}) {
+			const json node = readNode(assetRoot() / c.name / file);
+			ASSERT_TRUE(node.is_object()) << c.name << "/" << file;
+			for (const auto &part : node["parts"]) {
+				if (part.contains("image")) {
+					EXPECT_TRUE(isPreloaded(part["image"].get<std::string>())) << c.name << "/" << file << ": " << part["image"];
+				}
+			}
+		}
+		for (const char *name : preloaded) {
+			EXPECT_TRUE(probe(assetRoot() / c.name / name).loaded) << c.name << "/" << name;
 		}
 	}
 }
