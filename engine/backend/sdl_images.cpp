@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -246,15 +245,11 @@ namespace {
 constexpr size_t kFreedLaterBytes = size_t(256) << 10;
 constexpr size_t kMostWaiting = 1024;
 
-struct LetGoImages {
-	std::mutex mutex;
-	std::vector<SDL_Surface *> surfaces;
-};
-
-// Never destroyed: pictures are let go during static destruction too (the texture cache's).
-LetGoImages &letGoImages() {
-	static LetGoImages *images = new LetGoImages();
-	return *images;
+// Main thread only, as textures are. Never destroyed: pictures are let go during static
+// destruction too (the texture cache's).
+std::vector<SDL_Surface *> &letGoSurfaces() {
+	static auto *surfaces = new std::vector<SDL_Surface *>();
+	return *surfaces;
 }
 
 } // namespace
@@ -266,44 +261,36 @@ void destroyImage(Image *p_image) {
 	g_decodedBytes -= p_image->decodedBytes;
 	SDL_Surface *surface = p_image->surface;
 	delete p_image;
-	if (surface && size_t(surface->pitch) * size_t(surface->h) >= kFreedLaterBytes) {
-		LetGoImages &letGo = letGoImages();
-		std::lock_guard lock(letGo.mutex);
-		if (letGo.surfaces.size() < kMostWaiting) {
-			try {
-				// Room for all at once, so that letting go allocates once a run.
-				letGo.surfaces.reserve(kMostWaiting);
-				letGo.surfaces.push_back(surface);
-				return;
-			} catch (const std::bad_alloc &) {
-			}
+	std::vector<SDL_Surface *> &waiting = letGoSurfaces();
+	if (surface && size_t(surface->pitch) * size_t(surface->h) >= kFreedLaterBytes && waiting.size() < kMostWaiting) {
+		try {
+			// Room for all at once, so that letting go allocates once a run.
+			waiting.reserve(kMostWaiting);
+			waiting.push_back(surface);
+			return;
+		} catch (const std::bad_alloc &) {
 		}
 	}
 	SDL_FreeSurface(surface);
 }
 
 void freeLetGoImages(double p_seconds) {
-	LetGoImages &letGo = letGoImages();
-	std::lock_guard lock(letGo.mutex);
-	if (letGo.surfaces.empty()) {
+	std::vector<SDL_Surface *> &waiting = letGoSurfaces();
+	if (waiting.empty()) {
 		return;
 	}
 	const auto start = std::chrono::steady_clock::now();
 	// At least one a call, so that they are all freed within a few frames whatever they cost.
-	while (!letGo.surfaces.empty()) {
-		SDL_FreeSurface(letGo.surfaces.back());
-		letGo.surfaces.pop_back();
+	while (!waiting.empty()) {
+		SDL_FreeSurface(waiting.back());
+		waiting.pop_back();
 		if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= p_seconds) {
 			break;
 		}
 	}
 }
 
-size_t letGoImagesWaiting() {
-	LetGoImages &letGo = letGoImages();
-	std::lock_guard lock(letGo.mutex);
-	return letGo.surfaces.size();
-}
+size_t letGoImagesWaiting() { return letGoSurfaces().size(); }
 
 void forgetDeviceTexture(DeviceTexture *p_texture);
 

@@ -46,7 +46,8 @@ Image *createWhiteImage();
 // Colours interpolated along p_direction (start colour where the vector comes from).
 Image *createGradientImage(Color4B p_start, Color4B p_end, Vec2 p_direction);
 void imageSize(const Image *p_image, int &r_width, int &r_height);
-// A large image's memory is given back later, by freeLetGoImages, a small one's at once.
+// A large image's memory is given back later, by freeLetGoImages, a small one's at once. Main
+// thread only (textures destroy their images).
 void destroyImage(Image *p_image);
 // Gives back the memory of large images destroyed earlier, for about p_seconds (one image at
 // least): the director calls it once a frame, the platform with no limit when it ends.
