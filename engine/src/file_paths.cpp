@@ -11,9 +11,13 @@ FilePaths &FilePaths::getInstance() {
 	return paths;
 }
 
-void FilePaths::setAssetRoot(std::filesystem::path p_root) { root_ = std::move(p_root); }
+void FilePaths::setAssetRoot(std::filesystem::path p_root) {
+	root_ = std::move(p_root);
+	++generation_;
+}
 
 void FilePaths::setSearchPaths(std::vector<std::string> p_directories) {
+	++generation_;
 	searchPaths_.clear();
 	for (auto &directory : p_directories) {
 		if (!isBareName(directory)) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -83,7 +84,27 @@ struct FigureDescription {
 	// Its tracks name no node yet; trackParts holds the part index of each track.
 	Timeline::Definition timeline;
 	std::vector<uint32_t> trackParts;
+	// Once built: the timeline checked once, which every figure of the file shares (trackParts
+	// then follows its tracks).
+	std::shared_ptr<const Timeline::Frames> frames;
 };
+
+// Shares the description's timeline among its figures.
+void shareFrames(FigureDescription &r_description, std::string_view p_name) {
+	std::vector<uint32_t> partOfFirstKey(r_description.timeline.keyframes.size(), 0);
+	for (size_t i = 0; i < r_description.timeline.tracks.size(); ++i) {
+		if (const uint32_t first = r_description.timeline.tracks[i].first; first < partOfFirstKey.size()) {
+			partOfFirstKey[first] = r_description.trackParts[i];
+		}
+	}
+	r_description.frames = Timeline::share(std::move(r_description.timeline), p_name);
+	r_description.timeline = {};
+	// Tracks start at distinct keyframes, which name the part of each track kept.
+	r_description.trackParts.clear();
+	for (const Timeline::Track &track : r_description.frames->tracks) {
+		r_description.trackParts.push_back(partOfFirstKey[track.first]);
+	}
+}
 
 NodeFile::Loaded emptyFigure(std::string_view p_name) {
 	RefPtr<Node> figure = Node::create();
@@ -233,11 +254,12 @@ NodeFile::Loaded instantiate(const FigureDescription &p_description, std::string
 		parent->addChild(sprite, part.z);
 		sprites.push_back(std::move(sprite));
 	}
-	Timeline::Definition definition = p_description.timeline;
-	for (size_t i = 0; i < definition.tracks.size(); ++i) {
-		definition.tracks[i].part = sprites[p_description.trackParts[i]];
+	std::vector<RefPtr<Node>> parts;
+	parts.reserve(p_description.trackParts.size());
+	for (uint32_t part : p_description.trackParts) {
+		parts.push_back(sprites[part]);
 	}
-	RefPtr<Timeline> timeline = Timeline::create(std::move(definition), p_name);
+	RefPtr<Timeline> timeline = Timeline::create(p_description.frames, parts, p_name);
 	timeline->gotoFrameAndPause(0);
 	return {figure, timeline};
 }
@@ -489,7 +511,9 @@ std::optional<FigureDescription> describe(std::string_view p_text, std::string_v
 		}
 	}
 	Problems problems(p_nameForLogs);
-	return Builder(p_nameForLogs, problems).build(root);
+	FigureDescription description = Builder(p_nameForLogs, problems).build(root);
+	shareFrames(description, p_nameForLogs);
+	return description;
 }
 
 // Reads and describes the file at p_path; nullopt (after one log line) when it is refused.
@@ -516,22 +540,38 @@ NodeFile::Loaded NodeFile::load(std::string_view p_fileName) {
 		refuse(p_fileName, "give a bare file name, without folders");
 		return emptyFigure(p_fileName);
 	}
-	const std::filesystem::path path = FilePaths::getInstance().fullPathFor(p_fileName);
-	if (path.empty()) {
-		// Looked for again at every load (the search paths may change), said once.
-		static std::set<std::string, std::less<>> reported;
-		if (reported.emplace(p_fileName).second) {
-			refuse(p_fileName, "not found in the search paths");
+	// Where each name was found, while the search paths stay the same: a customer comes every
+	// second or so, and looking for its file cost more than building its figure.
+	struct Found {
+		uint64_t generation = 0;
+		const std::optional<FigureDescription> *description = nullptr;
+	};
+	static std::map<std::string, Found, std::less<>> foundNames;
+	const FilePaths &paths = FilePaths::getInstance();
+	auto known = foundNames.find(p_fileName);
+	if (known == foundNames.end() || known->second.generation != paths.generation()) {
+		const std::filesystem::path path = paths.fullPathFor(p_fileName);
+		if (path.empty()) {
+			// Looked for again at every load (the search paths may change), said once.
+			static std::set<std::string, std::less<>> reported;
+			if (reported.emplace(p_fileName).second) {
+				refuse(p_fileName, "not found in the search paths");
+			}
+			return emptyFigure(p_fileName);
 		}
-		return emptyFigure(p_fileName);
-	}
-	auto &kept = keptFigures();
-	auto found = kept.find(path.native());
-	if (found == kept.end()) {
-		found = kept.emplace(path.native(), describeFile(path, p_fileName)).first;
+		auto &kept = keptFigures();
+		auto found = kept.find(path.native());
+		if (found == kept.end()) {
+			found = kept.emplace(path.native(), describeFile(path, p_fileName)).first;
+		}
+		if (known == foundNames.end()) {
+			known = foundNames.emplace(std::string(p_fileName), Found{}).first;
+		}
+		known->second = {paths.generation(), &found->second};
 	}
 	// A refused file stays refused, so it logs once.
-	return found->second ? instantiate(*found->second, p_fileName) : emptyFigure(p_fileName);
+	const std::optional<FigureDescription> &description = *known->second.description;
+	return description ? instantiate(*description, p_fileName) : emptyFigure(p_fileName);
 }
 
 NodeFile::Loaded NodeFile::loadFromText(std::string_view p_text, std::string_view p_nameForLogs) {

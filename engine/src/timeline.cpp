@@ -18,15 +18,17 @@ const std::string g_noAnimation;
 // Frames within this much of a whole frame count as reached: float frame times summed in double
 // (five frames of 1/60 s at 24 fps) land a hair below the exact number.
 constexpr double kFrameSlack = 1e-6;
+// Steps of fewer whole frames than this are counted in integers, where they are exact.
+constexpr double kExactFrames = 1e9;
 
 bool isFinite(const Timeline::Keyframe &p_key) {
 	return std::isfinite(p_key.position.x) && std::isfinite(p_key.position.y) && std::isfinite(p_key.rotation) &&
 			std::isfinite(p_key.scaleX) && std::isfinite(p_key.scaleY) && std::isfinite(p_key.opacity);
 }
 
-bool isUsable(const Timeline::Track &p_track, const std::vector<Timeline::Keyframe> &p_keys) {
-	if (!p_track.part || p_track.count == 0 || p_track.first > p_keys.size() ||
-			p_track.count > p_keys.size() - p_track.first) {
+// Whether a track's keyframes follow the Track rules; its part is checked apart.
+bool keysUsable(const Timeline::Track &p_track, const std::vector<Timeline::Keyframe> &p_keys) {
+	if (p_track.count == 0 || p_track.first > p_keys.size() || p_track.count > p_keys.size() - p_track.first) {
 		return false;
 	}
 	for (uint32_t i = p_track.first; i < p_track.first + p_track.count; ++i) {
@@ -37,44 +39,81 @@ bool isUsable(const Timeline::Track &p_track, const std::vector<Timeline::Keyfra
 	return true;
 }
 
+void reportDroppedTrack(std::string_view p_nameForLogs) {
+	log::warn(tag, "figure '", p_nameForLogs, "': a track was dropped: it needs a part and sorted keyframes");
+}
+
 uint8_t toOpacity(float p_value) { return uint8_t(std::lround(std::clamp(p_value, 0.0f, 255.0f))); }
 
-} // namespace
-
-RefPtr<Timeline> Timeline::create(Definition p_definition, std::string_view p_nameForLogs) {
-	if (!(std::isfinite(p_definition.framesPerSecond) && p_definition.framesPerSecond > 0)) {
-		p_definition.framesPerSecond = 0;
-	}
-	std::erase_if(p_definition.animations, [&](const Animation &p_animation) {
+// Drops what breaks the rules, with a log line each; p_partsNeeded: a track must have its part.
+std::shared_ptr<Timeline::Frames> checkedFrames(Timeline::Definition &p_definition, std::string_view p_nameForLogs, bool p_partsNeeded) {
+	auto frames = std::make_shared<Timeline::Frames>();
+	frames->framesPerSecond =
+			std::isfinite(p_definition.framesPerSecond) && p_definition.framesPerSecond > 0 ? p_definition.framesPerSecond : 0;
+	std::erase_if(p_definition.animations, [&](const Timeline::Animation &p_animation) {
 		const bool bad = p_animation.start < 0 || p_animation.start > p_animation.end;
 		if (bad) {
 			log::warn(tag, "figure '", p_nameForLogs, "': animation '", p_animation.name, "' dropped: its frames must run from 0 or later forwards");
 		}
 		return bad;
 	});
-	std::erase_if(p_definition.tracks, [&](const Track &p_track) {
-		const bool bad = !isUsable(p_track, p_definition.keyframes);
+	std::erase_if(p_definition.tracks, [&](const Timeline::Track &p_track) {
+		const bool bad = (p_partsNeeded && !p_track.part) || !keysUsable(p_track, p_definition.keyframes);
 		if (bad) {
-			log::warn(tag, "figure '", p_nameForLogs, "': a track was dropped: it needs a part and sorted keyframes");
+			reportDroppedTrack(p_nameForLogs);
 		}
 		return bad;
 	});
-	return RefPtr<Timeline>(new Timeline(std::move(p_definition), std::string(p_nameForLogs)));
+	frames->animations = std::move(p_definition.animations);
+	frames->keyframes = std::move(p_definition.keyframes);
+	frames->keyOpacities.reserve(frames->keyframes.size());
+	for (const Timeline::Keyframe &key : frames->keyframes) {
+		frames->keyOpacities.push_back(toOpacity(key.opacity));
+	}
+	frames->tracks.reserve(p_definition.tracks.size());
+	for (const Timeline::Track &track : p_definition.tracks) {
+		frames->tracks.push_back({nullptr, track.first, track.count});
+	}
+	return frames;
+}
+
+} // namespace
+
+std::shared_ptr<const Timeline::Frames> Timeline::share(Definition p_definition, std::string_view p_nameForLogs) {
+	return checkedFrames(p_definition, p_nameForLogs, false);
+}
+
+RefPtr<Timeline> Timeline::create(Definition p_definition, std::string_view p_nameForLogs) {
+	std::shared_ptr<const Frames> frames = checkedFrames(p_definition, p_nameForLogs, true);
+	std::vector<RefPtr<Node>> parts;
+	parts.reserve(p_definition.tracks.size());
+	for (Track &track : p_definition.tracks) {
+		parts.push_back(std::move(track.part));
+	}
+	return create(std::move(frames), parts, p_nameForLogs);
+}
+
+RefPtr<Timeline> Timeline::create(std::shared_ptr<const Frames> p_frames, const std::vector<RefPtr<Node>> &p_parts,
+		std::string_view p_nameForLogs) {
+	std::vector<Track> tracks;
+	tracks.reserve(p_frames->tracks.size());
+	for (size_t i = 0; i < p_frames->tracks.size(); ++i) {
+		if (i >= p_parts.size() || !p_parts[i]) {
+			reportDroppedTrack(p_nameForLogs);
+			continue;
+		}
+		tracks.push_back({p_parts[i], p_frames->tracks[i].first, p_frames->tracks[i].count});
+	}
+	return RefPtr<Timeline>(new Timeline(std::move(p_frames), std::move(tracks), std::string(p_nameForLogs)));
 }
 
 // Infinite duration: the base class never sees the end, and advanceBy is ours anyway.
-Timeline::Timeline(Definition p_definition, std::string p_nameForLogs)
+Timeline::Timeline(std::shared_ptr<const Frames> p_frames, std::vector<Track> p_tracks, std::string p_nameForLogs)
 	: Action(std::numeric_limits<double>::infinity()),
-	  fps_(p_definition.framesPerSecond),
-	  animations_(std::move(p_definition.animations)),
-	  tracks_(std::move(p_definition.tracks)),
-	  keyframes_(std::move(p_definition.keyframes)),
-	  nameForLogs_(std::move(p_nameForLogs)) {
-	keyOpacities_.reserve(keyframes_.size());
-	for (const Keyframe &key : keyframes_) {
-		keyOpacities_.push_back(toOpacity(key.opacity));
-	}
-}
+	  fps_(p_frames->framesPerSecond),
+	  frames_(std::move(p_frames)),
+	  tracks_(std::move(p_tracks)),
+	  nameForLogs_(std::move(p_nameForLogs)) {}
 
 double Timeline::advanceBy(Node *, double p_dt) {
 	if (!playing_ || fps_ <= 0 || !(p_dt > 0)) {
@@ -93,7 +132,7 @@ void Timeline::stepFrames(double p_count) {
 	if (animation_ < 0 || !(p_count > 0)) {
 		return;
 	}
-	const Animation &animation = animations_[size_t(animation_)];
+	const Animation &animation = frames_->animations[size_t(animation_)];
 	double left = p_count;
 	int frame = frame_;
 	if (frame < animation.start || frame > animation.end) {
@@ -103,7 +142,11 @@ void Timeline::stepFrames(double p_count) {
 	if (left > 0) {
 		// In double and modulo the length, so a huge step cannot overflow or loop for long.
 		const double length = double(animation.end) - double(animation.start) + 1;
-		if (loop_) {
+		if (loop_ && left < kExactFrames && left == std::floor(left)) {
+			// The same sum as below, in whole numbers, without fmod's cost on every frame.
+			const int64_t span = int64_t(animation.end) - animation.start + 1;
+			frame = animation.start + int((int64_t(frame) - animation.start + int64_t(left) % span) % span);
+		} else if (loop_) {
 			frame = animation.start + int(std::fmod(double(frame - animation.start) + std::fmod(left, length), length));
 		} else {
 			frame = double(frame) + left >= double(animation.end) ? animation.end : frame + int(left);
@@ -117,8 +160,10 @@ void Timeline::stepFrames(double p_count) {
 }
 
 void Timeline::applyFrame(int p_frame) {
+	const Keyframe *keys = frames_->keyframes.data();
+	const uint8_t *opacities = frames_->keyOpacities.data();
 	for (const Track &track : tracks_) {
-		const Keyframe *begin = keyframes_.data() + track.first;
+		const Keyframe *begin = keys + track.first;
 		const Keyframe *end = begin + track.count;
 		Node *part = track.part.get();
 		// Figures keyed on every frame are the common case: their key sits at its offset.
@@ -137,7 +182,7 @@ void Timeline::applyFrame(int p_frame) {
 			part->setRotation(key->rotation);
 			part->setScaleX(key->scaleX);
 			part->setScaleY(key->scaleY);
-			part->setOpacity(keyOpacities_[size_t(key - keyframes_.data())]);
+			part->setOpacity(opacities[key - keys]);
 			continue;
 		}
 		const Keyframe &a = *(after - 1);
@@ -153,8 +198,9 @@ void Timeline::applyFrame(int p_frame) {
 }
 
 int Timeline::findAnimation(std::string_view p_name) const {
-	for (size_t i = 0; i < animations_.size(); ++i) {
-		if (animations_[i].name == p_name) {
+	const std::vector<Animation> &animations = frames_->animations;
+	for (size_t i = 0; i < animations.size(); ++i) {
+		if (animations[i].name == p_name) {
 			return int(i);
 		}
 	}
@@ -174,7 +220,7 @@ void Timeline::play(std::string_view p_animation, bool p_loop) {
 	loop_ = p_loop;
 	playing_ = true;
 	pending_ = 0;
-	frame_ = animations_[size_t(index)].start;
+	frame_ = frames_->animations[size_t(index)].start;
 	applyFrame(frame_);
 }
 
@@ -190,13 +236,13 @@ void Timeline::pause() { playing_ = false; }
 void Timeline::resume() { playing_ = animation_ >= 0; }
 
 const std::string &Timeline::getCurrentAnimation() const {
-	return animation_ >= 0 ? animations_[size_t(animation_)].name : g_noAnimation;
+	return animation_ >= 0 ? frames_->animations[size_t(animation_)].name : g_noAnimation;
 }
 
 std::vector<std::string> Timeline::animationNames() const {
 	std::vector<std::string> names;
-	names.reserve(animations_.size());
-	for (const Animation &animation : animations_) {
+	names.reserve(frames_->animations.size());
+	for (const Animation &animation : frames_->animations) {
 		names.push_back(animation.name);
 	}
 	return names;

@@ -4,6 +4,7 @@
 // reach outside the asset folders. Process-wide; main thread only.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,8 +26,12 @@ public:
 	std::filesystem::path fullPathFor(std::string_view p_name) const;
 	// Whether p_name is a plain file name that may be looked up.
 	static bool isBareName(std::string_view p_name);
+	// Changes whenever the root or the search paths do, so that a caller may keep what
+	// fullPathFor found until then.
+	uint64_t generation() const { return generation_; }
 
 private:
+	uint64_t generation_ = 0;
 	std::filesystem::path root_;
 	std::vector<std::string> searchPaths_;
 };

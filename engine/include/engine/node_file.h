@@ -14,8 +14,8 @@
 // load, so a figure that never plays shows frame 0. Load returns new nodes each time; the caller
 // owns them. A file is read and checked once: load keeps its description by full path (assets
 // do not change while the game runs) and builds each figure from it, so its problems are logged
-// once; a name that is not found is said once too. Main thread only (pictures go through the
-// texture cache).
+// once; a name that is not found is said once too. Where a name was found is kept until the
+// search paths change. Main thread only (pictures go through the texture cache).
 //
 // Untrusted input. A file is refused, with one log line and an empty figure (no children) whose
 // timeline has no animations, when: it cannot be found or read, it is larger than 1 MiB, its

@@ -18,6 +18,7 @@
 #include "engine/node.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,28 @@ public:
 		std::vector<Keyframe> keyframes;
 	};
 
+	// What every figure loaded from one file has in common, checked once: its animations and
+	// keyframes, and its tracks without their parts. Never changed once made.
+	struct Frames {
+		float framesPerSecond = 0;
+		std::vector<Animation> animations;
+		// Their parts are null: each figure's timeline brings its own.
+		std::vector<Track> tracks;
+		std::vector<Keyframe> keyframes;
+		// Each keyframe's opacity, rounded once.
+		std::vector<uint8_t> keyOpacities;
+	};
+
 	// p_nameForLogs names the figure in log lines. Tracks that break the Track rules, and
 	// animations with start > end or a negative start, are dropped with a log line.
 	static RefPtr<Timeline> create(Definition p_definition, std::string_view p_nameForLogs);
+	// The same checks once for figures built over and over from one description, whose tracks
+	// need no part yet.
+	static std::shared_ptr<const Frames> share(Definition p_definition, std::string_view p_nameForLogs);
+	// A timeline over shared frames: p_parts holds the part of each of p_frames' tracks, in
+	// order. A track whose part is missing is dropped with a log line.
+	static RefPtr<Timeline> create(std::shared_ptr<const Frames> p_frames, const std::vector<RefPtr<Node>> &p_parts,
+			std::string_view p_nameForLogs);
 
 	// Starts p_animation at its first frame, which is shown at once. An unknown name changes
 	// nothing, and logs one line the first time it is asked of a figure of that name (every
@@ -79,7 +99,7 @@ public:
 	float getFramesPerSecond() const { return fps_; }
 
 protected:
-	Timeline(Definition p_definition, std::string p_nameForLogs);
+	Timeline(std::shared_ptr<const Frames> p_frames, std::vector<Track> p_tracks, std::string p_nameForLogs);
 	double advanceBy(Node *p_target, double p_dt) override;
 
 private:
@@ -89,11 +109,9 @@ private:
 	void applyFrame(int p_frame);
 
 	float fps_ = 0;
-	std::vector<Animation> animations_;
+	std::shared_ptr<const Frames> frames_;
+	// The shared tracks with this figure's parts.
 	std::vector<Track> tracks_;
-	std::vector<Keyframe> keyframes_;
-	// Each keyframe's opacity, rounded once.
-	std::vector<uint8_t> keyOpacities_;
 	std::string nameForLogs_;
 	int animation_ = -1;
 	int frame_ = 0;
