@@ -11,7 +11,8 @@ double Action::advance(Node *p_target, double p_dt) {
 	if (done_) {
 		return 0;
 	}
-	RefPtr<Action> keepAlive(this);
+	// No reference of its own: whoever steps it holds one for the call (the node's list, which
+	// lets go of nothing while it steps, or the sequence's steps, which never change).
 	if (!started_) {
 		started_ = true;
 		onStart(p_target);

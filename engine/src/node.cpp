@@ -290,11 +290,13 @@ void Node::stepActions(double p_dt, uint64_t p_stepSerial) {
 	steppingActions_ = true;
 	const size_t count = actions_.size();
 	for (size_t i = 0; i < count && i < actions_.size(); ++i) {
-		RefPtr<Action> action = actions_[i];
+		// actions_ keeps it: nothing lets go of an action while they step (compaction waits
+		// for the end, and the scheduler holds this node).
+		Action *action = actions_[i].get();
 		if (action->isDone() || action->startSerial == p_stepSerial) {
 			continue;
 		}
-		steppingAction_ = action.get();
+		steppingAction_ = action;
 		action->advance(this, p_dt);
 		steppingAction_ = nullptr;
 		if (!running_) {
@@ -313,8 +315,6 @@ void Node::stepActions(double p_dt, uint64_t p_stepSerial) {
 void Node::compactActions() {
 	std::erase_if(actions_, [](const RefPtr<Action> &p_a) { return p_a->isDone(); });
 }
-
-bool Node::needsTicks() const { return running_ && (updateScheduled_ || !actions_.empty()); }
 
 void Node::joinTicking() {
 	if (!ticking_ && needsTicks()) {

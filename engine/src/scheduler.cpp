@@ -54,11 +54,17 @@ void Scheduler::tick(float p_dt) {
 		}
 	}
 
-	// Nodes with nothing left to do leave the list until they get something again.
+	// Nodes with nothing left to do leave the list until they get something again, in one
+	// sweep (a node is in the list exactly while it is marked ticking).
+	bool anyLeaves = false;
 	for (const auto &node : snapshot_) {
 		if (node->ticking_ && !node->needsTicks()) {
-			remove(node.get());
+			node->ticking_ = false;
+			anyLeaves = true;
 		}
+	}
+	if (anyLeaves) {
+		std::erase_if(ticking_, [](const Node *p_node) { return !p_node->ticking_; });
 	}
 	snapshot_.clear();
 	inTick_ = false;

@@ -29,7 +29,8 @@ public:
 	double getElapsed() const { return elapsed_; }
 	bool isDone() const { return done_; }
 	// Advances by p_dt seconds. Returns the time left over past the end (>= 0) on the step
-	// that finishes the action, or a negative number while it is still running.
+	// that finishes the action, or a negative number while it is still running. The caller
+	// holds a reference for the call.
 	double advance(Node *p_target, double p_dt);
 	// Stops without finishing (the node was removed, or stopAllActions).
 	void stop() { done_ = true; }

@@ -227,39 +227,42 @@ private:
 	void removeFromParentByOwnAction();
 	void stepActions(double p_dt, uint64_t p_stepSerial);
 	void compactActions();
-	bool needsTicks() const;
+	bool needsTicks() const { return running_ && (updateScheduled_ || !actions_.empty()); }
 	void joinTicking();
 
+	// First, beside the reference count, what every frame's step reads and writes (the
+	// scheduler's flags, the actions, the pose that moves and timelines set), so that stepping a
+	// node touches as few cache lines as it can.
+	bool running_ = false;
+	bool paused_ = false;
+	bool updateScheduled_ = false;
+	bool steppingActions_ = false;
+	bool ticking_ = false;
+	// The action stepActions is advancing now (not one nested in it), or null.
+	Action *steppingAction_ = nullptr;
+	std::vector<RefPtr<Action>> actions_;
 	Vec2 position_;
-	Vec2 anchor_{0.5f, 0.5f};
-	Vec2 pivot_{0.5f, 0.5f};
-	Size contentSize_;
 	float scaleX_ = 1;
 	float scaleY_ = 1;
 	float rotation_ = 0;
+	uint8_t opacity_ = 255;
+	Vec2 anchor_{0.5f, 0.5f};
+	Vec2 pivot_{0.5f, 0.5f};
+	Size contentSize_;
 	float displayedW_ = 0;
 	float displayedH_ = 0;
 	bool visible_ = true;
 	bool backdrop_ = false;
 	bool clips_ = false;
 	Rect clipRect_;
-	bool running_ = false;
-	bool paused_ = false;
-	bool updateScheduled_ = false;
-	bool steppingActions_ = false;
-	bool ticking_ = false;
 	bool blocksTouches_ = false;
-	uint8_t opacity_ = 255;
 	Color3B color_;
 	int zOrder_ = 0;
 	int tag_ = -1;
 	uint64_t arrival_ = 0;
-	// The action stepActions is advancing now (not one nested in it), or null.
-	Action *steppingAction_ = nullptr;
 	std::string name_;
 	Node *parent_ = nullptr;
 	mutable std::vector<RefPtr<Node>> children_;
-	std::vector<RefPtr<Action>> actions_;
 	std::vector<AttachedTouchListener> touchListeners_;
 	std::vector<KeyListener> keyListeners_;
 };

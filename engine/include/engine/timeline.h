@@ -108,17 +108,18 @@ private:
 	void stepFrames(double p_count);
 	void applyFrame(int p_frame);
 
+	// What every step reads first, next to the action's own state.
 	float fps_ = 0;
+	bool loop_ = false;
+	bool playing_ = false;
+	// Part of a frame already elapsed towards the next one, in frames.
+	double pending_ = 0;
+	int animation_ = -1;
+	int frame_ = 0;
 	std::shared_ptr<const Frames> frames_;
 	// The shared tracks with this figure's parts.
 	std::vector<Track> tracks_;
 	std::string nameForLogs_;
-	int animation_ = -1;
-	int frame_ = 0;
-	// Part of a frame already elapsed towards the next one, in frames.
-	double pending_ = 0;
-	bool loop_ = false;
-	bool playing_ = false;
 };
 
 } // namespace engine
