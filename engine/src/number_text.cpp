@@ -92,9 +92,8 @@ size_t writeDigits(char *r_out, std::uint64_t p_mantissa, int p_digits) {
 	return size_t(p_digits);
 }
 
-} // namespace
-
-std::string_view shortestText(float p_value, char (&r_buffer)[kFloatTextSize]) {
+// Writes the text of shortestText.
+std::string_view writeShortest(float p_value, char (&r_buffer)[kFloatTextSize]) {
 	char *out = r_buffer;
 	if (std::signbit(p_value)) {
 		*out++ = '-';
@@ -162,6 +161,30 @@ std::string_view shortestText(float p_value, char (&r_buffer)[kFloatTextSize]) {
 				exponentDigits, std::abs(exponent));
 	}
 	return {r_buffer, size_t(out - r_buffer)};
+}
+
+} // namespace
+
+std::string_view shortestText(float p_value, char (&r_buffer)[kFloatTextSize]) {
+	// The same value is often written over and over (each sale's sound at the same volume), and
+	// finding its shortest digits takes a few printf and strtof calls: the last text is kept.
+	struct Last {
+		std::uint32_t bits = 0;
+		std::size_t length = 0;
+		char text[kFloatTextSize];
+	};
+	thread_local Last last;
+	std::uint32_t bits;
+	std::memcpy(&bits, &p_value, sizeof bits);
+	if (last.length == 0 || last.bits != bits) {
+		const std::string_view text = writeShortest(p_value, r_buffer);
+		last.bits = bits;
+		last.length = text.size();
+		std::memcpy(last.text, text.data(), text.size());
+		return text;
+	}
+	std::memcpy(r_buffer, last.text, last.length);
+	return {r_buffer, last.length};
 }
 
 bool readDecimal(std::string_view p_text, double &r_value) {
