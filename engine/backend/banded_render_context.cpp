@@ -3,6 +3,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <chrono>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -66,11 +67,19 @@ BandedRenderContext::~BandedRenderContext() {
 
 void BandedRenderContext::endFrame() {
 	if (bands_ > 1 && context_.target()) {
+		const auto start = std::chrono::steady_clock::now();
 		context_.settleFrame();
 		run([](void *p_context, int p_top, int p_bottom) { static_cast<const PixmanRenderContext *>(p_context)->playWrites(p_top, p_bottom); },
 				&context_, 0, context_.target()->h);
+		lastWritesSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
 	context_.endFrame();
+}
+
+bool BandedRenderContext::beginPreparing(double p_seconds) {
+	// Never below what was asked when that is already the least (a preparation must go on).
+	constexpr double kLeastSeconds = 0.001;
+	return context_.beginPreparing(std::max(p_seconds - lastWritesSeconds_, std::min(p_seconds, kLeastSeconds)));
 }
 
 void BandedRenderContext::run(Work p_work, void *p_context, int p_top, int p_bottom) {

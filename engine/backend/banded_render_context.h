@@ -56,7 +56,9 @@ public:
 	void setClip(const Rect &p_clip) override { context_.setClip(p_clip); }
 	void clearClip() override { context_.clearClip(); }
 	Rect clipRect() const override { return context_.clipRect(); }
-	bool beginPreparing(double p_seconds) override { return context_.beginPreparing(p_seconds); }
+	// The frame's writes are made after the draws, on the bands: preparing leaves them the time
+	// the last frame's took.
+	bool beginPreparing(double p_seconds) override;
 	bool mayMake() const override { return context_.mayMake(); }
 	bool endPreparing() override { return context_.endPreparing(); }
 
@@ -75,6 +77,7 @@ private:
 
 	PixmanRenderContext context_;
 	int bands_ = 1;
+	double lastWritesSeconds_ = 0;
 #ifndef __EMSCRIPTEN__
 	void work(int p_band);
 	std::vector<std::thread> workers_;
