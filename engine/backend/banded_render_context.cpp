@@ -3,6 +3,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <chrono>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -46,6 +47,9 @@ BandedRenderContext::BandedRenderContext(int p_bands) {
 	(void)p_bands;
 #endif
 	context_.keepWrites(bands_ > 1);
+	if (bands_ > 1) {
+		context_.shareCopiesWith(this);
+	}
 }
 
 BandedRenderContext::~BandedRenderContext() {
@@ -62,44 +66,65 @@ BandedRenderContext::~BandedRenderContext() {
 }
 
 void BandedRenderContext::endFrame() {
-#ifndef __EMSCRIPTEN__
 	if (bands_ > 1 && context_.target()) {
+		const auto start = std::chrono::steady_clock::now();
 		context_.settleFrame();
-		{
-			std::lock_guard<std::mutex> lock(mutex_);
-			playing_ = bands_ - 1;
-			++frame_;
-		}
-		start_.notify_all();
-		play(0);
-		std::unique_lock<std::mutex> lock(mutex_);
-		finished_.wait(lock, [&] { return playing_ == 0; });
+		run([](void *p_context, int p_top, int p_bottom) { static_cast<const PixmanRenderContext *>(p_context)->playWrites(p_top, p_bottom); },
+				&context_, 0, context_.target()->h);
+		lastWritesSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
-#endif
 	context_.endFrame();
 }
 
-void BandedRenderContext::play(int p_band) {
+bool BandedRenderContext::beginPreparing(double p_seconds) {
+	// Never below what was asked when that is already the least (a preparation must go on).
+	constexpr double kLeastSeconds = 0.001;
+	return context_.beginPreparing(std::max(p_seconds - lastWritesSeconds_, std::min(p_seconds, kLeastSeconds)));
+}
+
+void BandedRenderContext::run(Work p_work, void *p_context, int p_top, int p_bottom) {
+	const Task task{p_work, p_context, p_top, p_bottom};
+#ifndef __EMSCRIPTEN__
+	if (bands_ > 1) {
+		{
+			std::lock_guard<std::mutex> lock(mutex_);
+			task_ = task;
+			running_ = bands_ - 1;
+			++tasks_;
+		}
+		start_.notify_all();
+		runBand(task, 0);
+		std::unique_lock<std::mutex> lock(mutex_);
+		finished_.wait(lock, [&] { return running_ == 0; });
+		return;
+	}
+#endif
+	runBand(task, 0);
+}
+
+void BandedRenderContext::runBand(const Task &p_task, int p_band) const {
 	// Bands of whole rows, as equal as they can be.
-	const int height = context_.target()->h;
-	context_.playWrites(height * p_band / bands_, height * (p_band + 1) / bands_);
+	const int rows = p_task.bottom - p_task.top;
+	p_task.work(p_task.context, p_task.top + rows * p_band / bands_, p_task.top + rows * (p_band + 1) / bands_);
 }
 
 #ifndef __EMSCRIPTEN__
 void BandedRenderContext::work(int p_band) {
-	uint64_t played = 0;
+	uint64_t done = 0;
 	for (;;) {
+		Task task;
 		{
 			std::unique_lock<std::mutex> lock(mutex_);
-			start_.wait(lock, [&] { return stopping_ || frame_ != played; });
+			start_.wait(lock, [&] { return stopping_ || tasks_ != done; });
 			if (stopping_) {
 				return;
 			}
-			played = frame_;
+			done = tasks_;
+			task = task_;
 		}
-		play(p_band);
+		runBand(task, p_band);
 		std::lock_guard<std::mutex> lock(mutex_);
-		if (--playing_ == 0) {
+		if (--running_ == 0) {
 			finished_.notify_one();
 		}
 	}

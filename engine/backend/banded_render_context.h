@@ -1,12 +1,12 @@
 // BandedRenderContext: the software renderer on more than one core. One PixmanRenderContext
 // takes the frame's draws as they come and decides each (which copies to make, which to keep,
-// made at once on this thread), keeping the writes into the frame; at the frame's end the
-// writes are made in horizontal bands of the frame, each band on a thread of its own (the
-// first on the caller's), each clipped to its rows. Every pixel depends only on its own place,
-// so the pixels are exactly those of one thread's frame, and the copies are made and held once.
-// With one band it is that context, writing as the draws come, and no thread is started: the
-// browser build has no threads and always has one band. Steady frames allocate nothing.
-// Backend only; its calls come from one thread.
+// made at once, a large copy's rows in bands on the threads), keeping the writes into the
+// frame; at the frame's end the writes are made in horizontal bands of the frame, each band on
+// a thread of its own (the first on the caller's), each clipped to its rows. Every pixel
+// depends only on its own place, so the pixels are exactly those of one thread's frame, and
+// the copies are made and held once. With one band it is that context, writing as the draws
+// come, and no thread is started: the browser build has no threads and always has one band.
+// Steady frames allocate nothing. Backend only; its calls come from one thread.
 #pragma once
 
 #include "pixman_render_context.h"
@@ -21,7 +21,7 @@
 
 namespace engine::backend {
 
-class BandedRenderContext : public RenderContext {
+class BandedRenderContext : public RenderContext, public RowBands {
 public:
 	// p_bands at least 1 (fewer where threads cannot be made).
 	explicit BandedRenderContext(int p_bands);
@@ -56,24 +56,37 @@ public:
 	void setClip(const Rect &p_clip) override { context_.setClip(p_clip); }
 	void clearClip() override { context_.clearClip(); }
 	Rect clipRect() const override { return context_.clipRect(); }
-	bool beginPreparing(double p_seconds) override { return context_.beginPreparing(p_seconds); }
+	// The frame's writes are made after the draws, on the bands: preparing leaves them the time
+	// the last frame's took.
+	bool beginPreparing(double p_seconds) override;
 	bool mayMake() const override { return context_.mayMake(); }
 	bool endPreparing() override { return context_.endPreparing(); }
 
+	// The frame's writes at its end, and the large copies the context makes as draws come.
+	void run(Work p_work, void *p_context, int p_top, int p_bottom) override;
+
 private:
-	// Writes band p_band's rows of the frame.
-	void play(int p_band);
+	struct Task {
+		Work work = nullptr;
+		void *context = nullptr;
+		int top = 0;
+		int bottom = 0;
+	};
+	// Does band p_band's rows of p_task.
+	void runBand(const Task &p_task, int p_band) const;
 
 	PixmanRenderContext context_;
 	int bands_ = 1;
+	double lastWritesSeconds_ = 0;
 #ifndef __EMSCRIPTEN__
 	void work(int p_band);
 	std::vector<std::thread> workers_;
 	std::mutex mutex_;
 	std::condition_variable start_;
 	std::condition_variable finished_;
-	uint64_t frame_ = 0;
-	int playing_ = 0;
+	Task task_;
+	uint64_t tasks_ = 0;
+	int running_ = 0;
 	bool stopping_ = false;
 #endif
 };

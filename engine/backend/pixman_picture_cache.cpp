@@ -13,6 +13,7 @@ namespace engine::backend {
 namespace {
 
 constexpr uint64_t kUnusedFrames = 180;
+constexpr size_t kLargeCopyBytes = size_t(1) << 20;
 // The copies' memory: as much as a few frames of pixels (a screen's pictures and the pop-ups
 // over it), within bounds.
 constexpr size_t kBudgetFrames = 2;
@@ -307,13 +308,22 @@ bool PictureCache::evictOldest() {
 
 void PictureCache::endFrame() {
 	++frame_;
-	if (frame_ % 60 != 0) {
+	if (frame_ % 60 != 0 && !sweepUnfinished_) {
 		return;
 	}
+	// Giving back a large block costs about a millisecond for each few megabytes (its pages
+	// unmapped): a screen's worth of copies let go at once took a frame's budget, so the
+	// sweep gives back one large copy a frame and goes on at the next.
+	sweepUnfinished_ = false;
+	bool largeGiven = false;
 	for (auto entry = pictures_.begin(); entry != pictures_.end();) {
-		if (entry->second.lastUsed + kUnusedFrames < frame_) {
+		if (entry->second.lastUsed + kUnusedFrames >= frame_) {
+			++entry;
+		} else if (entry->second.bytes < kLargeCopyBytes || !largeGiven) {
+			largeGiven = largeGiven || entry->second.bytes >= kLargeCopyBytes;
 			erase(entry++);
 		} else {
+			sweepUnfinished_ = true;
 			++entry;
 		}
 	}

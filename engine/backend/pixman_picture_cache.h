@@ -136,6 +136,8 @@ private:
 	std::array<Sighting, 1024> sightings_{};
 	std::array<Change, 1024> changes_{};
 	uint64_t frame_ = 1;
+	// Unused copies are left for the next frame's sweep (large ones go one a frame).
+	bool sweepUnfinished_ = false;
 	size_t bytes_ = 0;
 	size_t budget_ = size_t(96) << 20;
 };

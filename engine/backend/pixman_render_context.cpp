@@ -578,7 +578,7 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 					std::fill_n(p_into.bits.pixels + ptrdiff_t(y) * p_into.bits.stride, p_into.bits.width, 0u);
 				}
 			}
-			resample(p_into.bits, from, box, {opaque || p_replace, p_opacity, nullptr, 0});
+			resampleCopy(p_into.bits, from, box, {opaque || p_replace, p_opacity, nullptr, 0});
 		}
 		return;
 	}
@@ -595,8 +595,35 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 	if (p_onFrame) {
 		writeResample(from, box, blend);
 	} else {
-		resample(p_into.bits, from, box, blend);
+		resampleCopy(p_into.bits, from, box, blend);
 	}
+}
+
+void PixmanRenderContext::resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box,
+		const ResampleBlend &p_blend) {
+	// Below this a second thread's waking costs about what it saves.
+	constexpr int64_t kLeastBandedCopy = 64 * 1024;
+	if (!rowBands_ || int64_t(p_box.x1 - p_box.x0) * int64_t(p_box.y1 - p_box.y0) < kLeastBandedCopy) {
+		resample(p_into, p_source, p_box, p_blend);
+		return;
+	}
+	struct Copy {
+		const BlitTarget &into;
+		const ResampleSource &source;
+		Box box;
+		const ResampleBlend &blend;
+	} copy{p_into, p_source, p_box, p_blend};
+	rowBands_->run(
+			[](void *p_copy, int p_top, int p_bottom) {
+				const Copy &copy = *static_cast<const Copy *>(p_copy);
+				ResampleBlend blend = copy.blend;
+				if (blend.coverage) {
+					// The coverage of the band's first pixel.
+					blend.coverage += ptrdiff_t(p_top - copy.box.y0) * blend.coverageStride;
+				}
+				resample(copy.into, copy.source, {copy.box.x0, p_top, copy.box.x1, p_bottom}, blend);
+			},
+			&copy, p_box.y0, p_box.y1);
 }
 
 BlitTarget PixmanRenderContext::frameBits() const {

@@ -28,6 +28,18 @@
 
 namespace engine::backend {
 
+// Threads that share a piece of work by its rows (BandedRenderContext's): run calls p_work
+// for bands of rows [p_top, p_bottom) at once, one on the caller's thread, and returns when
+// all are done.
+class RowBands {
+public:
+	using Work = void (*)(void *p_context, int p_top, int p_bottom);
+	virtual void run(Work p_work, void *p_context, int p_top, int p_bottom) = 0;
+
+protected:
+	~RowBands() = default;
+};
+
 class PixmanRenderContext : public RenderContext {
 public:
 	PixmanRenderContext();
@@ -56,6 +68,9 @@ public:
 	// bands give the pixels of one pass. The kept writes read the cached pictures, which stay
 	// until endFrame.
 	void keepWrites(bool p_keep);
+	// Large copies are resampled in p_bands' bands (null: on this thread alone); p_bands must
+	// outlive its use here.
+	void shareCopiesWith(RowBands *p_bands) { rowBands_ = p_bands; }
 	// Writes the kept writes' rows [p_top, p_bottom) (y down) of the frame, after settleFrame
 	// and before endFrame; bands that do not overlap may be written at once.
 	void playWrites(int p_top, int p_bottom) const;
@@ -139,6 +154,8 @@ private:
 	void writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity);
 	void writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
 	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride);
+	// Resamples into a copy being made, in bands when it is large and there are bands.
+	void resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
 	size_t keptMask(const uint8_t *p_coverage, ptrdiff_t p_stride, Box p_box);
 	Canvas frame() const { return {frameBits(), clip_}; }
 	BlitTarget frameBits() const;
@@ -172,6 +189,7 @@ private:
 		size_t mask = 0;       // where its coverage starts in masks_
 	};
 	bool keepWrites_ = false;
+	RowBands *rowBands_ = nullptr;
 	// Preparing until the deadline; unmade: a draw found no time left.
 	bool preparing_ = false;
 	mutable bool unmade_ = false;

@@ -441,8 +441,10 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	const bool reuse = p_into && p_into->surface && p_into->capacity >= bytes;
 	SDL_Surface *target = reuse ? p_into->surface : nullptr;
 	if (!reuse) {
-		// Room for a quarter more width (a number that gains a digit), within one allocation.
-		target = SDL_CreateRGBSurfaceWithFormat(0, width + width / 4 + 4, height, 32, SDL_PIXELFORMAT_ARGB8888);
+		// A line gets room for a quarter more width (a number that gains a digit) within one
+		// allocation; wrapped text (a description) seldom changes, and is large.
+		const int room = p_layout.lines.size() == 1 ? width / 4 + 4 : 0;
+		target = SDL_CreateRGBSurfaceWithFormat(0, width + room, height, 32, SDL_PIXELFORMAT_ARGB8888);
 		if (!target) {
 			return nullptr;
 		}

@@ -26,8 +26,8 @@ namespace {
 
 class BandedRenderTest : public EngineTest {
 protected:
-	// A busy scene: a backdrop carried across the margins, pictures moving, growing, turning
-	// and fading across the bands' edge, a label changing, a turning rain.
+	// A busy scene: a backdrop carried across the margins, large pictures, pictures moving,
+	// growing, turning and fading across the bands' edge, a label changing, a turning rain.
 	void buildScene() {
 		sprites_.clear();
 		RefPtr<Scene> scene = runNewScene();
@@ -38,6 +38,15 @@ protected:
 		floor->setPosition(284, 10);
 		floor->setBackdrop(true);
 		sky->addChild(floor);
+		// Large enough that their copies are made in bands, upright and turned.
+		for (float turn : {0.0f, 20.0f}) {
+			RefPtr<Sprite> large = Sprite::create("Box100x50.png");
+			large->setScale(turn == 0 ? 5.0f : 4.0f);
+			large->setRotation(turn);
+			large->setOpacity(120);
+			large->setPosition(turn == 0 ? 200.0f : 330.0f, 160);
+			sky->addChild(large);
+		}
 		for (int i = 0; i < 6; ++i) {
 			RefPtr<Sprite> sprite = Sprite::create(i % 2 ? "Box100x50.png" : "Square64.png");
 			sprite->setPosition(float(60 + i * 80), float(40 + i * 45));

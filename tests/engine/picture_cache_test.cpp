@@ -1,8 +1,10 @@
 // The software renderer's copies cache: when a transform that comes back frame after frame is
-// noticed, so that its copy gets made.
+// noticed, so that its copy gets made, and how unused copies are let go.
 #include "pixman_picture_cache.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,33 @@ TEST(PictureCacheTest, PicturesWantedFrameAfterFrameAreSeenAgainEvenWhereTheirKe
 		}
 		cache.endFrame();
 	}
+}
+
+TEST(PictureCacheTest, UnusedLargeCopiesAreLetGoOneAFrameAndSmallOnesAllAtOnce) {
+	PictureCache cache;
+	const engine::Rect source{{0, 0}, {64, 64}};
+	for (int i = 0; i < 6; ++i) {
+		// Three of 4 MB, three of 16 KB.
+		const int side = i < 3 ? 1024 : 64;
+		const float map[4] = {float(i + 1), 0, 0, 1};
+		PictureCache::Picture picture = cache.makePicture(side, side);
+		ASSERT_NE(picture.pixels, nullptr);
+		cache.insert(PictureCache::copyKey(9, source, map, {255, 255, 255}), picture);
+	}
+	std::vector<size_t> sizes;
+	int first = -1, last = -1;
+	for (int frame = 0; frame < 400 && cache.size() > 0; ++frame) {
+		const size_t before = cache.size();
+		cache.endFrame();
+		if (cache.size() != before) {
+			sizes.push_back(cache.size());
+			first = first < 0 ? frame : first;
+			last = frame;
+		}
+	}
+	// The small ones go with the first large one; the other two follow on the next frames.
+	EXPECT_EQ(sizes, (std::vector<size_t>{2, 1, 0}));
+	EXPECT_EQ(last - first, 2);
 }
 
 } // namespace
