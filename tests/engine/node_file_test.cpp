@@ -450,6 +450,29 @@ TEST_F(NodeFileTest, AFileIsReadOnceAndEveryLoadBuildsItsOwnNodesFromIt) {
 	std::filesystem::remove_all(root);
 }
 
+TEST_F(NodeFileTest, ANameIsLookedForAgainWhenTheSearchPathsChange) {
+	const std::filesystem::path root = std::filesystem::temp_directory_path() / "zest-node-file-paths";
+	std::filesystem::remove_all(root);
+	for (const char *folder : {"one", "two", "none"}) {
+		std::filesystem::create_directories(root / folder);
+	}
+	std::ofstream(root / "one" / "Moved.csb") << figureText(R"({"name": "inOne"})");
+	std::ofstream(root / "two" / "Moved.csb") << figureText(R"({"name": "inTwo"})");
+	FilePaths::getInstance().setAssetRoot(root);
+	FilePaths::getInstance().setSearchPaths({"one"});
+	EXPECT_TRUE(NodeFile::load("Moved.csb").figure->getChildByName("inOne"));
+	FilePaths::getInstance().setSearchPaths({"two", "one"});
+	EXPECT_TRUE(NodeFile::load("Moved.csb").figure->getChildByName("inTwo"));
+	logs.clear();
+	FilePaths::getInstance().setSearchPaths({"none"});
+	EXPECT_EQ(NodeFile::load("Moved.csb").figure->getChildrenCount(), 0u);
+	EXPECT_EQ(countLogs("not found"), 1u);
+	FilePaths::getInstance().setAssetRoot(root / "none");
+	FilePaths::getInstance().setSearchPaths({"one"});
+	EXPECT_EQ(NodeFile::load("Moved.csb").figure->getChildrenCount(), 0u) << "the root changed too";
+	std::filesystem::remove_all(root);
+}
+
 // The game's own figures, when the asset build has made them.
 TEST_F(NodeFileTest, TheGamesFiguresLoadWithWalkAndCup) {
 	ASSERT_TRUE(zest::testing::builtAsset("Medium/NodeLeft.csb"));
