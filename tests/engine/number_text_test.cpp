@@ -30,7 +30,9 @@ TEST(NumberText, WritesFloatsAsToCharsDoes) {
 			1e7f, 1e16f, 1.5e-7f, 0.001f, 0.0001f, 1e15f, 1e17f, std::numeric_limits<float>::max(),
 			std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
 			std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-			std::numeric_limits<float>::quiet_NaN()};
+			std::numeric_limits<float>::quiet_NaN(),
+			// Written again at once (the last text is kept), and zeros whose bits differ.
+			0.25f, 0.25f, 0.0f, -0.0f, 0.0f};
 	for (float value : cases) {
 		EXPECT_EQ(ours(value), reference(value)) << "bits " << std::bit_cast<std::uint32_t>(value);
 	}
