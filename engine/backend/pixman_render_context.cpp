@@ -265,9 +265,13 @@ void PixmanRenderContext::keepMask(Write &r_write, const uint8_t *p_coverage, pt
 		masksInCoverage_.push_back(writes_.size());
 		return;
 	}
+	copyMask(r_write, p_coverage, p_stride);
+}
+
+void PixmanRenderContext::copyMask(Write &r_write, const uint8_t *p_rows, ptrdiff_t p_stride) {
 	const size_t at = masks_.size(), width = size_t(r_write.box.x1 - r_write.box.x0);
 	for (int y = r_write.box.y0; y < r_write.box.y1; ++y) {
-		const uint8_t *row = p_coverage + ptrdiff_t(y - r_write.box.y0) * p_stride;
+		const uint8_t *row = p_rows + ptrdiff_t(y - r_write.box.y0) * p_stride;
 		masks_.insert(masks_.end(), row, row + width);
 	}
 	r_write.maskInCoverage = false;
@@ -283,18 +287,9 @@ void PixmanRenderContext::moveMasksOutOf(const Box *p_area) {
 			++i;
 			continue;
 		}
-		const uint8_t *rows = maskOf(write);
-		write.maskInCoverage = false;
-		const ptrdiff_t stride = write.maskStride;
+		copyMask(write, maskOf(write), write.maskStride);
 		masksInCoverage_[i] = masksInCoverage_.back();
 		masksInCoverage_.pop_back();
-		const size_t at = masks_.size(), width = size_t(write.box.x1 - write.box.x0);
-		for (int y = write.box.y0; y < write.box.y1; ++y) {
-			const uint8_t *row = rows + ptrdiff_t(y - write.box.y0) * stride;
-			masks_.insert(masks_.end(), row, row + width);
-		}
-		write.mask = at;
-		write.maskStride = ptrdiff_t(width);
 	}
 }
 

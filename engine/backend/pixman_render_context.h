@@ -194,6 +194,8 @@ private:
 	};
 	// A kept write's mask: left in coverage_ until a later draw rasterises over it.
 	void keepMask(Write &r_write, const uint8_t *p_coverage, ptrdiff_t p_stride);
+	// Copies r_write's mask (its rows p_stride apart from p_rows) into masks_.
+	void copyMask(Write &r_write, const uint8_t *p_rows, ptrdiff_t p_stride);
 	// Moves the masks left in coverage_ that p_area reaches into masks_ (all, given null).
 	void moveMasksOutOf(const Box *p_area);
 	const uint8_t *maskOf(const Write &p_write) const;
