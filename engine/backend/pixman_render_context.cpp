@@ -2,6 +2,7 @@
 
 #include "engine/texture.h"
 #include "pixel_arithmetic.h"
+#include "software_coverage.h"
 #include "software_resample.h"
 
 #include <algorithm>
@@ -57,6 +58,8 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 constexpr size_t kLargestFlatCopy = size_t(1) << 21;
 // Beyond its first, a frame makes copies of at most this share of its pixels (or this many).
 constexpr size_t kCopiedShare = 16;
+// Writes a frame may keep with their masks left in the coverage picture; beyond, masks are copied.
+constexpr size_t kMasksLeftInCoverage = 256;
 constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
 
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
@@ -66,43 +69,6 @@ bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 		}
 	}
 	return true;
-}
-
-// A convex quad as at most three trapezoids between the heights of its corners.
-int trapezoids(const Vec2 p_corners[4], pixman_trapezoid_t r_traps[3]) {
-	float heights[4] = {p_corners[0].y, p_corners[1].y, p_corners[2].y, p_corners[3].y};
-	std::sort(heights, heights + 4);
-	auto point = [](Vec2 p_point) { return pixman_point_fixed_t{pixman_double_to_fixed(p_point.x), pixman_double_to_fixed(p_point.y)}; };
-	int count = 0;
-	for (int band = 0; band < 3; ++band) {
-		const float top = heights[band], bottom = heights[band + 1];
-		if (bottom - top < 1e-3f) {
-			continue;
-		}
-		const float middle = (top + bottom) / 2;
-		int found = 0;
-		int edges[2] = {0, 0};
-		float xs[2] = {0, 0};
-		for (int k = 0; k < 4 && found < 2; ++k) {
-			const Vec2 a = p_corners[k], b = p_corners[(k + 1) % 4];
-			if (std::min(a.y, b.y) <= middle && middle <= std::max(a.y, b.y) && a.y != b.y) {
-				edges[found] = k;
-				xs[found] = a.x + (b.x - a.x) * (middle - a.y) / (b.y - a.y);
-				++found;
-			}
-		}
-		if (found < 2) {
-			continue;
-		}
-		const int left = xs[0] <= xs[1] ? edges[0] : edges[1];
-		const int right = left == edges[0] ? edges[1] : edges[0];
-		pixman_trapezoid_t &trap = r_traps[count++];
-		trap.top = pixman_double_to_fixed(top);
-		trap.bottom = pixman_double_to_fixed(bottom);
-		trap.left = {point(p_corners[left]), point(p_corners[(left + 1) % 4])};
-		trap.right = {point(p_corners[right]), point(p_corners[(right + 1) % 4])};
-	}
-	return count;
 }
 
 } // namespace
@@ -216,15 +182,18 @@ void PixmanRenderContext::endFrame() {
 	pictures_.endFrame();
 	writes_.clear();
 	masks_.clear();
+	masksInCoverage_.clear();
 }
 
 void PixmanRenderContext::keepWrites(bool p_keep) {
 	keepWrites_ = p_keep;
 	writes_.clear();
 	masks_.clear();
+	masksInCoverage_.clear();
 	if (p_keep) {
 		// Room for a busy frame's writes; more is made once if a frame needs it.
 		writes_.reserve(4096);
+		masksInCoverage_.reserve(kMasksLeftInCoverage);
 	}
 }
 
@@ -245,14 +214,54 @@ void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_
 			.quarterTurns = p_quarterTurns, .opacity = p_opacity});
 }
 
-// A kept write's coverage rows are copied (the mask is drawn over by the next turned draw).
-size_t PixmanRenderContext::keptMask(const uint8_t *p_coverage, ptrdiff_t p_stride, Box p_box) {
-	const size_t at = masks_.size(), width = size_t(p_box.x1 - p_box.x0);
-	for (int y = p_box.y0; y < p_box.y1; ++y) {
-		const uint8_t *row = p_coverage + ptrdiff_t(y - p_box.y0) * p_stride;
+// A kept write's coverage stays where it was rasterised, as the turned draws of a frame seldom
+// overlap; a draw whose rasterising would reach it first moves it into masks_ (copying every
+// mask cost a 3840x2160 pop-in frame 2 ms).
+void PixmanRenderContext::keepMask(Write &r_write, const uint8_t *p_coverage, ptrdiff_t p_stride) {
+	r_write.hasMask = true;
+	const auto *bytes = reinterpret_cast<const uint8_t *>(coverage_ ? pixman_image_get_data(coverage_) : nullptr);
+	const size_t size = coverage_ ? size_t(coverageStride()) * size_t(coverageHeight_) : 0;
+	if (bytes && p_coverage >= bytes && p_coverage < bytes + size && p_stride == coverageStride() &&
+			masksInCoverage_.size() < masksInCoverage_.capacity()) {
+		r_write.maskInCoverage = true;
+		r_write.mask = size_t(p_coverage - bytes);
+		r_write.maskStride = p_stride;
+		masksInCoverage_.push_back(writes_.size());
+		return;
+	}
+	copyMask(r_write, p_coverage, p_stride);
+}
+
+void PixmanRenderContext::copyMask(Write &r_write, const uint8_t *p_rows, ptrdiff_t p_stride) {
+	const size_t at = masks_.size(), width = size_t(r_write.box.x1 - r_write.box.x0);
+	for (int y = r_write.box.y0; y < r_write.box.y1; ++y) {
+		const uint8_t *row = p_rows + ptrdiff_t(y - r_write.box.y0) * p_stride;
 		masks_.insert(masks_.end(), row, row + width);
 	}
-	return at;
+	r_write.maskInCoverage = false;
+	r_write.mask = at;
+	r_write.maskStride = ptrdiff_t(width);
+}
+
+void PixmanRenderContext::moveMasksOutOf(const Box *p_area) {
+	for (size_t i = 0; i < masksInCoverage_.size();) {
+		Write &write = writes_[masksInCoverage_[i]];
+		const Box reach = p_area ? intersection(write.box, *p_area) : write.box;
+		if (reach.x0 >= reach.x1 || reach.y0 >= reach.y1) {
+			++i;
+			continue;
+		}
+		copyMask(write, maskOf(write), write.maskStride);
+		masksInCoverage_[i] = masksInCoverage_.back();
+		masksInCoverage_.pop_back();
+	}
+}
+
+const uint8_t *PixmanRenderContext::maskOf(const Write &p_write) const {
+	if (p_write.maskInCoverage) {
+		return reinterpret_cast<const uint8_t *>(pixman_image_get_data(coverage_)) + p_write.mask;
+	}
+	return masks_.data() + p_write.mask;
 }
 
 void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend) {
@@ -262,9 +271,8 @@ void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_bo
 	}
 	Write write{.kind = Write::Kind::Resample, .box = p_box, .resampled = p_source, .blend = p_blend};
 	if (p_blend.coverage) {
-		write.mask = keptMask(p_blend.coverage, p_blend.coverageStride, p_box);
+		keepMask(write, p_blend.coverage, p_blend.coverageStride);
 		write.blend.coverage = nullptr;
-		write.blend.coverageStride = p_box.x1 - p_box.x0;
 	}
 	writes_.push_back(write);
 }
@@ -274,7 +282,9 @@ void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_
 		fillCovered(frameBits(), p_box, p_pixel, p_coverage, p_stride);
 		return;
 	}
-	writes_.push_back({.kind = Write::Kind::Covered, .box = p_box, .pixel = p_pixel, .mask = keptMask(p_coverage, p_stride, p_box)});
+	Write write{.kind = Write::Kind::Covered, .box = p_box, .pixel = p_pixel};
+	keepMask(write, p_coverage, p_stride);
+	writes_.push_back(write);
 }
 
 void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {
@@ -285,8 +295,7 @@ void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {
 		if (box.y0 >= box.y1 || box.x0 >= box.x1) {
 			continue;
 		}
-		const ptrdiff_t maskWidth = write.box.x1 - write.box.x0;
-		auto mask = [&] { return masks_.data() + write.mask + ptrdiff_t(box.y0 - write.box.y0) * maskWidth; };
+		auto mask = [&] { return maskOf(write) + ptrdiff_t(box.y0 - write.box.y0) * write.maskStride; };
 		switch (write.kind) {
 			case Write::Kind::Fill:
 				backend::fillBox(frame, box, write.pixel);
@@ -296,14 +305,15 @@ void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {
 				break;
 			case Write::Kind::Resample: {
 				ResampleBlend blend = write.blend;
-				if (blend.coverageStride != 0) {
+				if (write.hasMask) {
 					blend.coverage = mask();
+					blend.coverageStride = write.maskStride;
 				}
 				resample(frame, write.resampled, box, blend);
 				break;
 			}
 			case Write::Kind::Covered:
-				fillCovered(frame, box, write.pixel, mask(), maskWidth);
+				fillCovered(frame, box, write.pixel, mask(), write.maskStride);
 				break;
 		}
 	}
@@ -354,6 +364,7 @@ void PixmanRenderContext::fillClear(Box p_box) {
 const uint8_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_area, uint8_t p_opacity) {
 	if (!coverage_ || coverageWidth_ < p_area.x1 || coverageHeight_ < p_area.y1) {
 		// Grows rarely: the frame's size, or a copy larger than the frame.
+		moveMasksOutOf(nullptr);
 		if (coverage_) {
 			pixman_image_unref(coverage_);
 		}
@@ -365,14 +376,12 @@ const uint8_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_area
 			return nullptr;
 		}
 	}
+	moveMasksOutOf(&p_area);
 	const int width = p_area.x1 - p_area.x0, height = p_area.y1 - p_area.y0;
 	auto *bytes = reinterpret_cast<uint8_t *>(pixman_image_get_data(coverage_));
 	const int stride = pixman_image_get_stride(coverage_);
-	pixman_fill(pixman_image_get_data(coverage_), stride / 4, 8, p_area.x0, p_area.y0, width, height, 0);
-	pixman_trapezoid_t traps[3];
-	const int count = trapezoids(p_corners, traps);
-	pixman_add_trapezoids(coverage_, 0, 0, count, traps);
-	const uint8_t *first = bytes + ptrdiff_t(p_area.y0) * stride + p_area.x0;
+	uint8_t *first = bytes + ptrdiff_t(p_area.y0) * stride + p_area.x0;
+	rasterizeConvexQuad(p_corners, p_area, first, stride);
 	if (p_opacity != 255) {
 		for (int y = 0; y < height; ++y) {
 			uint8_t *row = bytes + ptrdiff_t(p_area.y0 + y) * stride + p_area.x0;

@@ -156,14 +156,13 @@ private:
 	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride);
 	// Resamples into a copy being made, in bands when it is large and there are bands.
 	void resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
-	size_t keptMask(const uint8_t *p_coverage, ptrdiff_t p_stride, Box p_box);
 	Canvas frame() const { return {frameBits(), clip_}; }
 	BlitTarget frameBits() const;
 
 	PictureCache pictures_;
 	SDL_Surface *surface_ = nullptr;
 	void *framePixels_ = nullptr;
-	// pixman rasterises the antialiased edges of turned draws into it.
+	// The antialiased edges of turned draws are rasterised into it.
 	pixman_image_t *coverage_ = nullptr;
 	int coverageWidth_ = 0;
 	int coverageHeight_ = 0;
@@ -185,10 +184,24 @@ private:
 		int x = 0, y = 0, quarterTurns = 0;
 		uint8_t opacity = 255;
 		ResampleSource resampled{};
-		ResampleBlend blend{}; // a kept mask's stride is its box's width (0: no mask)
-		size_t mask = 0;       // where its coverage starts in masks_
+		ResampleBlend blend{}; // its coverage is the mask below
+		// Its coverage (of the box's first pixel): in masks_, rows the box's width apart, or
+		// still where it was rasterised in coverage_, rows the mask's stride apart.
+		bool hasMask = false;
+		bool maskInCoverage = false;
+		size_t mask = 0;
+		ptrdiff_t maskStride = 0;
 	};
+	// A kept write's mask: left in coverage_ until a later draw rasterises over it.
+	void keepMask(Write &r_write, const uint8_t *p_coverage, ptrdiff_t p_stride);
+	// Copies r_write's mask (its rows p_stride apart from p_rows) into masks_.
+	void copyMask(Write &r_write, const uint8_t *p_rows, ptrdiff_t p_stride);
+	// Moves the masks left in coverage_ that p_area reaches into masks_ (all, given null).
+	void moveMasksOutOf(const Box *p_area);
+	const uint8_t *maskOf(const Write &p_write) const;
 	bool keepWrites_ = false;
+	// Writes of this frame whose masks are in coverage_.
+	std::vector<size_t> masksInCoverage_;
 	RowBands *rowBands_ = nullptr;
 	// Preparing until the deadline; unmade: a draw found no time left.
 	bool preparing_ = false;

@@ -55,7 +55,14 @@ protected:
 			sky->addChild(sprite);
 			sprites_.push_back(sprite.get());
 		}
-		// Mirrored and turned: resampled through a coverage mask on every frame.
+		// Mirrored: resampled through a coverage mask on every frame; the still one's mask
+		// overlaps the turning one's, which is rasterised later in the frame.
+		RefPtr<Sprite> still = Sprite::create("Box100x50.png");
+		still->setScaleX(-1.3f);
+		still->setScaleY(1.2f);
+		still->setRotation(15);
+		still->setPosition(270, 165);
+		sky->addChild(still);
 		RefPtr<Sprite> mirrored = Sprite::create("Box100x50.png");
 		mirrored->setScaleX(-1.3f);
 		mirrored->setPosition(240, 150);
