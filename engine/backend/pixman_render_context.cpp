@@ -2,7 +2,6 @@
 
 #include "engine/texture.h"
 #include "pixel_arithmetic.h"
-#include "software_coverage.h"
 #include "software_resample.h"
 
 #include <algorithm>
@@ -69,6 +68,43 @@ bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 		}
 	}
 	return true;
+}
+
+// A convex quad as at most three trapezoids between the heights of its corners.
+int trapezoids(const Vec2 p_corners[4], pixman_trapezoid_t r_traps[3]) {
+	float heights[4] = {p_corners[0].y, p_corners[1].y, p_corners[2].y, p_corners[3].y};
+	std::sort(heights, heights + 4);
+	auto point = [](Vec2 p_point) { return pixman_point_fixed_t{pixman_double_to_fixed(p_point.x), pixman_double_to_fixed(p_point.y)}; };
+	int count = 0;
+	for (int band = 0; band < 3; ++band) {
+		const float top = heights[band], bottom = heights[band + 1];
+		if (bottom - top < 1e-3f) {
+			continue;
+		}
+		const float middle = (top + bottom) / 2;
+		int found = 0;
+		int edges[2] = {0, 0};
+		float xs[2] = {0, 0};
+		for (int k = 0; k < 4 && found < 2; ++k) {
+			const Vec2 a = p_corners[k], b = p_corners[(k + 1) % 4];
+			if (std::min(a.y, b.y) <= middle && middle <= std::max(a.y, b.y) && a.y != b.y) {
+				edges[found] = k;
+				xs[found] = a.x + (b.x - a.x) * (middle - a.y) / (b.y - a.y);
+				++found;
+			}
+		}
+		if (found < 2) {
+			continue;
+		}
+		const int left = xs[0] <= xs[1] ? edges[0] : edges[1];
+		const int right = left == edges[0] ? edges[1] : edges[0];
+		pixman_trapezoid_t &trap = r_traps[count++];
+		trap.top = pixman_double_to_fixed(top);
+		trap.bottom = pixman_double_to_fixed(bottom);
+		trap.left = {point(p_corners[left]), point(p_corners[(left + 1) % 4])};
+		trap.right = {point(p_corners[right]), point(p_corners[(right + 1) % 4])};
+	}
+	return count;
 }
 
 } // namespace
@@ -380,8 +416,11 @@ const uint8_t *PixmanRenderContext::coverage(const Vec2 p_corners[4], Box p_area
 	const int width = p_area.x1 - p_area.x0, height = p_area.y1 - p_area.y0;
 	auto *bytes = reinterpret_cast<uint8_t *>(pixman_image_get_data(coverage_));
 	const int stride = pixman_image_get_stride(coverage_);
-	uint8_t *first = bytes + ptrdiff_t(p_area.y0) * stride + p_area.x0;
-	rasterizeConvexQuad(p_corners, p_area, first, stride);
+	pixman_fill(pixman_image_get_data(coverage_), stride / 4, 8, p_area.x0, p_area.y0, width, height, 0);
+	pixman_trapezoid_t traps[3];
+	const int count = trapezoids(p_corners, traps);
+	pixman_add_trapezoids(coverage_, 0, 0, count, traps);
+	const uint8_t *first = bytes + ptrdiff_t(p_area.y0) * stride + p_area.x0;
 	if (p_opacity != 255) {
 		for (int y = 0; y < height; ++y) {
 			uint8_t *row = bytes + ptrdiff_t(p_area.y0 + y) * stride + p_area.x0;

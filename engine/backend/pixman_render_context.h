@@ -162,7 +162,7 @@ private:
 	PictureCache pictures_;
 	SDL_Surface *surface_ = nullptr;
 	void *framePixels_ = nullptr;
-	// The antialiased edges of turned draws are rasterised into it.
+	// pixman rasterises the antialiased edges of turned draws into it.
 	pixman_image_t *coverage_ = nullptr;
 	int coverageWidth_ = 0;
 	int coverageHeight_ = 0;
