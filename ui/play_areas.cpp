@@ -170,7 +170,9 @@ LemonTree addLemonTree(Layer &p_layer, float p_width, float p_height, const Hud 
 	for (int i = 0; i < 5; ++i) {
 		const LemonPlace &place = kLemonPlaces[i];
 		RefPtr<Button> lemon = makeImageButton("Lemon.png");
-		lemon->setWAuto(treeWidth / 4.5f);
+		// 1/4.5 of the tree's displayed width at every screen size: in the tree's own units, as
+		// its place is (fitted to the displayed width alone, it grew with the tree's scale twice).
+		lemon->setWAuto(treeWidth / 4.5f / treeScale);
 		lemon->setTag(kLemonTag);
 		lemon->setPosition(treeWidth * place.px / treeScale, treeHeight * place.py / treeScale);
 		lemon->setRotation(place.rotation);

@@ -216,9 +216,10 @@ INSTANTIATE_TEST_SUITE_P(EveryShape, GameScreenLayoutTest, ::testing::ValuesIn(k
 
 // Where a number is the point: the money in the middle, the day's time bar across three quarters
 // of the screen, the gear in its corner, trees not bought parked above the screen with their
-// prices below them, and the panels' places in the drawing order.
+// prices below them and their lemons a share of their width, and the panels' places in the
+// drawing order.
 TEST_F(GameScreenTest, AFewPlacesAreTheFractionsOfTheScreenTheyWereDrawnFor) {
-	for (auto [w, h] : {std::pair{1280.0, 720.0}, {1920.0, 1080.0}, {480.0, 320.0}}) {
+	for (auto [w, h] : {std::pair{1280.0, 720.0}, {1920.0, 1080.0}, {480.0, 320.0}, {3840.0, 2160.0}}) {
 		SCOPED_TRACE(::testing::Message() << w << "x" << h);
 		const Dump dump = dumpAfter("scene game-new\n", std::to_string(int(w)) + "x" + std::to_string(int(h)));
 		EXPECT_EQ(dump.sceneNumber(), 2);
@@ -238,6 +239,9 @@ TEST_F(GameScreenTest, AFewPlacesAreTheFractionsOfTheScreenTheyWereDrawnFor) {
 			const Json &tree = dump.node("lemonTree" + number);
 			EXPECT_AT(tree, c * w - w, 2 * h);
 			EXPECT_EQ(tree["children"].size(), 5u);
+			// A lemon's size is in its tree's units, so on screen it is 1/4.5 of the tree's width
+			// whatever the tree's scale.
+			EXPECT_NEAR(width(dump.node("lemon2T" + number)) * x(tree["scale"]), width(tree) / 4.5, 0.05);
 			const Json &buy = dump.node("buyLemonTree" + number);
 			EXPECT_TRUE(buy["visible"].get<bool>());
 			EXPECT_AT(buy, c * w - w, 0.4 * h);
