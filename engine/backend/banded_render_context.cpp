@@ -69,8 +69,10 @@ void BandedRenderContext::endFrame() {
 	if (bands_ > 1 && context_.target()) {
 		const auto start = std::chrono::steady_clock::now();
 		context_.settleFrame();
-		run([](void *p_context, int p_top, int p_bottom) { static_cast<const PixmanRenderContext *>(p_context)->playWrites(p_top, p_bottom); },
-				&context_, 0, context_.target()->h);
+		auto playRows = [](void *p_context, int p_top, int p_bottom) {
+			static_cast<const PixmanRenderContext *>(p_context)->playWrites(p_top, p_bottom);
+		};
+		run(playRows, &context_, 0, context_.target()->h);
 		lastWritesSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
 	context_.endFrame();

@@ -57,9 +57,9 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 constexpr size_t kLargestFlatCopy = size_t(1) << 21;
 // Beyond its first, a frame makes copies of at most this share of its pixels (or this many).
 constexpr size_t kCopiedShare = 16;
+constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
 // Writes a frame may keep with their masks left in the coverage picture; beyond, masks are copied.
 constexpr size_t kMasksLeftInCoverage = 256;
-constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
 
 bool isOpaque(const uint32_t *p_pixels, size_t p_count) {
 	for (size_t i = 0; i < p_count; ++i) {

@@ -46,7 +46,8 @@ void reportDroppedTrack(std::string_view p_nameForLogs) {
 uint8_t toOpacity(float p_value) { return uint8_t(std::lround(std::clamp(p_value, 0.0f, 255.0f))); }
 
 // Drops what breaks the rules, with a log line each; p_partsNeeded: a track must have its part.
-std::shared_ptr<Timeline::Frames> checkedFrames(Timeline::Definition &p_definition, std::string_view p_nameForLogs, bool p_partsNeeded) {
+std::shared_ptr<Timeline::Frames> checkedFrames(Timeline::Definition &p_definition, std::string_view p_nameForLogs,
+		bool p_partsNeeded) {
 	auto frames = std::make_shared<Timeline::Frames>();
 	frames->framesPerSecond =
 			std::isfinite(p_definition.framesPerSecond) && p_definition.framesPerSecond > 0 ? p_definition.framesPerSecond : 0;

@@ -1,6 +1,7 @@
 // TextureCache: pictures by bare file name (found through FilePaths), loaded synchronously
-// on first request and kept until remove() or removeAll(). A name that cannot be found or decoded gets
-// the placeholder texture and one log line naming the file; later requests reuse it quietly.
+// on first request and kept until remove() or removeAll(). A name that cannot be found or
+// decoded gets the placeholder texture and one log line naming the file; later requests reuse
+// it quietly.
 //
 // Pictures are untrusted files: only PNG is read, whatever the name or the content claims; the
 // size in the header is checked before anything is decoded; and the decoded pictures alive at
