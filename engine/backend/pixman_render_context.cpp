@@ -29,6 +29,12 @@ uint32_t premultiplied(Color4B p_color) {
 	return (uint32_t(p_color.a) << 24) | (scale(p_color.r) << 16) | (scale(p_color.g) << 8) | scale(p_color.b);
 }
 
+// p_color with p_tint multiplied in, as SDL's colour modulation does.
+Color4B tinted(Color4B p_color, Color3B p_tint) {
+	auto channel = [](uint8_t p_value, uint8_t p_by) { return uint8_t((uint32_t(p_value) * p_by + 127) / 255); };
+	return {channel(p_color.r, p_tint.r), channel(p_color.g, p_tint.g), channel(p_color.b, p_tint.b), p_color.a};
+}
+
 // A premultiplied pixel at p_opacity.
 uint32_t withOpacity(uint32_t p_pixel, uint8_t p_opacity) {
 	if (p_opacity == 255) {
@@ -294,6 +300,9 @@ void PixmanRenderContext::moveMasksOutOf(const Box *p_area) {
 }
 
 const uint8_t *PixmanRenderContext::maskOf(const Write &p_write) const {
+	if (p_write.lastingMask) {
+		return p_write.lastingMask;
+	}
 	if (p_write.maskInCoverage) {
 		return reinterpret_cast<const uint8_t *>(pixman_image_get_data(coverage_)) + p_write.mask;
 	}
@@ -313,13 +322,20 @@ void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_bo
 	writes_.push_back(write);
 }
 
-void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride) {
+void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride,
+		bool p_lasting) {
 	if (!keepWrites_) {
 		fillCovered(frameBits(), p_box, p_pixel, p_coverage, p_stride);
 		return;
 	}
 	Write write{.kind = Write::Kind::Covered, .box = p_box, .pixel = p_pixel};
-	keepMask(write, p_coverage, p_stride);
+	if (p_lasting) {
+		write.hasMask = true;
+		write.lastingMask = p_coverage;
+		write.maskStride = p_stride;
+	} else {
+		keepMask(write, p_coverage, p_stride);
+	}
 	writes_.push_back(write);
 }
 
@@ -445,6 +461,22 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	}
 	const Image *image = p_texture.image();
 	const SDL_Surface *surface = image ? image->surface : nullptr;
+	if (surface && image->coverage) {
+		// Text in one colour drawn other than 1:1: its colours, for the copies made from it.
+		Picture picture = pictures_.makePicture(surface->w, surface->h, false);
+		if (!picture.pixels) {
+			return nullptr;
+		}
+		const Color4B colour = tinted(image->coverageColor, p_tint);
+		for (int y = 0; y < surface->h; ++y) {
+			const uint8_t *in = static_cast<const uint8_t *>(surface->pixels) + y * surface->pitch;
+			uint32_t *out = picture.pixels + size_t(y) * size_t(surface->w);
+			for (int x = 0; x < surface->w; ++x) {
+				out[x] = premultiplied({colour.r, colour.g, colour.b, in[x]});
+			}
+		}
+		return pictures_.insert(key, picture);
+	}
 	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
 		return nullptr;
 	}
@@ -735,7 +767,9 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	if (preparing_) {
 		// The copy the frame will look up (a turned picture's is made as it turns).
 		if (mayMake()) {
-			if (oneToOne || !axisAligned(map)) {
+			if (oneToOne && p_texture.image() && p_texture.image()->coverage) {
+				// Blended from its own coverage.
+			} else if (oneToOne || !axisAligned(map)) {
 				base(p_texture, tint);
 			} else {
 				copy(p_texture, barWhole(p_texture, p_source), map, tint, true);
@@ -744,6 +778,10 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		return;
 	}
 	++drawCalls_;
+	if (oneToOne && p_texture.image() && p_texture.image()->coverage) {
+		drawCoverage(*p_texture.image(), p_source, topLeft, p_tint);
+		return;
+	}
 	if (oneToOne) {
 		const Picture *picture = base(p_texture, tint);
 		if (!picture) {
@@ -785,6 +823,24 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	if (const Picture *picture = base(p_texture, tint)) {
 		drawThrough(frame(), *picture, p_source, map, topLeft, p_tint.a, true);
 	}
+}
+
+void PixmanRenderContext::drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint) {
+	const SDL_Surface *surface = p_image.surface;
+	const int sx = std::clamp(int(std::floor(p_source.origin.x)), 0, surface->w);
+	const int sy = std::clamp(int(std::floor(p_source.origin.y)), 0, surface->h);
+	const int sw = std::min(int(std::lround(p_source.size.width)), surface->w - sx);
+	const int sh = std::min(int(std::lround(p_source.size.height)), surface->h - sy);
+	const int x = cut(p_topLeft.x), y = cut(p_topLeft.y);
+	const Box area = intersection({x, y, x + std::max(sw, 0), y + std::max(sh, 0)}, clip_);
+	if (area.x0 >= area.x1 || area.y0 >= area.y1) {
+		return;
+	}
+	const Color4B colour = tinted(p_image.coverageColor, {p_tint.r, p_tint.g, p_tint.b});
+	const uint8_t *first = static_cast<const uint8_t *>(surface->pixels) + ptrdiff_t(sy + area.y0 - y) * surface->pitch +
+			(sx + area.x0 - x);
+	beforeDraw(area, false);
+	writeCovered(area, premultiplied({colour.r, colour.g, colour.b, p_tint.a}), first, surface->pitch, true);
 }
 
 Rect PixmanRenderContext::barWhole(const Texture &p_texture, const Rect &p_source) {

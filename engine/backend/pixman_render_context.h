@@ -153,7 +153,10 @@ private:
 	void writeFill(Box p_box, uint32_t p_pixel);
 	void writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity);
 	void writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
-	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride);
+	// p_lasting: p_coverage outlives the frame's writes (a text's own coverage).
+	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride, bool p_lasting = false);
+	// Text in one colour drawn 1:1: its colour blended through its coverage, where it lies.
+	void drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint);
 	// Resamples into a copy being made, in bands when it is large and there are bands.
 	void resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
 	Canvas frame() const { return {frameBits(), clip_}; }
@@ -189,6 +192,8 @@ private:
 		// still where it was rasterised in coverage_, rows the mask's stride apart.
 		bool hasMask = false;
 		bool maskInCoverage = false;
+		// Or where it lives beyond the frame (a text's coverage).
+		const uint8_t *lastingMask = nullptr;
 		size_t mask = 0;
 		ptrdiff_t maskStride = 0;
 	};

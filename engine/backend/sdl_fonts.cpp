@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -331,6 +332,22 @@ void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Col
 	}
 }
 
+// The coverage of p_coverage's line "over" the coverage already in p_target (8-bit) at
+// (p_x, p_y): lines of one colour that overlap (a tall glyph over the next line's) add up as
+// the colours would.
+void compositeCoverage(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, SDL_Surface *p_target, int p_x,
+		int p_y) {
+	const int x0 = std::max(0, -p_x), x1 = std::min(p_box.width, p_target->w - p_x);
+	for (int sy = std::max(0, -p_y); sy < p_box.height && p_y + sy < p_target->h; ++sy) {
+		const uint8_t *in = p_coverage.data() + size_t(sy) * size_t(p_box.width);
+		uint8_t *out = static_cast<uint8_t *>(p_target->pixels) + (p_y + sy) * p_target->pitch + p_x;
+		for (int sx = x0; sx < x1; ++sx) {
+			const uint32_t sa = in[sx], da = out[sx];
+			out[sx] = uint8_t(sa + da * (255 - sa) / 255);
+		}
+	}
+}
+
 } // namespace
 
 Font *openFont(std::shared_ptr<const std::string> p_file, int p_pixelSize, int p_outline, std::string &r_error) {
@@ -437,14 +454,18 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	if (width <= 0 || height <= 0) {
 		return nullptr;
 	}
-	const size_t bytes = size_t(width) * size_t(height) * 4;
-	const bool reuse = p_into && p_into->surface && p_into->capacity >= bytes;
+	// Text in one colour keeps its coverage alone: a byte a pixel instead of four.
+	const bool oneColour = outline == 0;
+	const int pixelBytes = oneColour ? 1 : 4;
+	const size_t bytes = size_t(width) * size_t(height) * size_t(pixelBytes);
+	const bool reuse = p_into && p_into->surface && p_into->coverage == oneColour && p_into->capacity >= bytes;
 	SDL_Surface *target = reuse ? p_into->surface : nullptr;
 	if (!reuse) {
 		// A line gets room for a quarter more width (a number that gains a digit) within one
 		// allocation; wrapped text (a description) seldom changes, and is large.
 		const int room = p_layout.lines.size() == 1 ? width / 4 + 4 : 0;
-		target = SDL_CreateRGBSurfaceWithFormat(0, width + room, height, 32, SDL_PIXELFORMAT_ARGB8888);
+		target = SDL_CreateRGBSurfaceWithFormat(0, width + room, height, pixelBytes * 8,
+				oneColour ? SDL_PIXELFORMAT_INDEX8 : SDL_PIXELFORMAT_ARGB8888);
 		if (!target) {
 			return nullptr;
 		}
@@ -453,7 +474,7 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	// Rows packed at the text's own width, as every consumer of a picture expects.
 	target->w = width;
 	target->h = height;
-	target->pitch = width * 4;
+	target->pitch = width * pixelBytes;
 	SDL_SetClipRect(target, nullptr);
 	std::fill_n(static_cast<uint8_t *>(target->pixels), bytes, uint8_t(0));
 
@@ -470,7 +491,11 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		static std::vector<uint8_t> coverage;
 		// SDL_ttf draws a colour whose alpha is 0 opaque.
 		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, coverage);
-		composite(coverage, box, p_color, target, p_x, p_y);
+		if (oneColour) {
+			compositeCoverage(coverage, box, target, p_x, p_y);
+		} else {
+			composite(coverage, box, p_color, target, p_x, p_y);
+		}
 	};
 
 	for (size_t i = 0; i < p_layout.lines.size(); ++i) {
@@ -487,11 +512,20 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		}
 		blendLine(p_font, p_layout.lines[i], p_textColor, x + outline, y + outline);
 	}
+	const Color4B colour{p_textColor.r, p_textColor.g, p_textColor.b, 255};
 	if (reuse) {
+		p_into->coverageColor = colour;
 		remadeImage(*p_into);
 		return p_into;
 	}
-	Image *image = madeImage(target, 0);
+	Image *image = oneColour ? new (std::nothrow) Image{target, 0} : madeImage(target, 0);
+	if (oneColour && !image) {
+		SDL_FreeSurface(target);
+	} else if (oneColour) {
+		image->coverage = true;
+		image->coverageColor = colour;
+		remadeImage(*image);
+	}
 	if (image) {
 		image->capacity = capacity;
 	}

@@ -64,6 +64,11 @@ Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes) {
 
 void remadeImage(Image &r_image) {
 	SDL_Surface *surface = r_image.surface;
+	if (r_image.coverage) {
+		r_image.opaque = false;
+		r_image.premultiplied = g_premultiplied;
+		return;
+	}
 	r_image.opaque = opaqueAll(surface);
 	if (g_premultiplied && !r_image.opaque) {
 		premultiply(static_cast<uint32_t *>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
@@ -73,13 +78,26 @@ void remadeImage(Image &r_image) {
 
 SDL_Surface *straightSurface(const Image &p_image, bool &r_owned) {
 	r_owned = false;
-	if (!p_image.premultiplied || p_image.opaque || !p_image.surface) {
+	if (!p_image.surface || (!p_image.coverage && (!p_image.premultiplied || p_image.opaque))) {
 		return p_image.surface;
 	}
 	const SDL_Surface *from = p_image.surface;
 	SDL_Surface *copy = newSurface(from->w, from->h);
 	if (!copy) {
 		return nullptr;
+	}
+	r_owned = true;
+	if (p_image.coverage) {
+		const Color4B colour = p_image.coverageColor;
+		const uint32_t rgb = (uint32_t(colour.r) << 16) | (uint32_t(colour.g) << 8) | colour.b;
+		for (int y = 0; y < from->h; ++y) {
+			const uint8_t *in = static_cast<const uint8_t *>(from->pixels) + y * from->pitch;
+			auto *out = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(copy->pixels) + y * copy->pitch);
+			for (int x = 0; x < from->w; ++x) {
+				out[x] = in[x] == 0 ? 0 : (uint32_t(in[x]) << 24) | rgb;
+			}
+		}
+		return copy;
 	}
 	for (int y = 0; y < from->h; ++y) {
 		const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(from->pixels) + y * from->pitch);
@@ -90,7 +108,6 @@ SDL_Surface *straightSurface(const Image &p_image, bool &r_owned) {
 			out[x] = (a << 24) | channel(16) | channel(8) | channel(0);
 		}
 	}
-	r_owned = true;
 	return copy;
 }
 

@@ -1,6 +1,8 @@
 // What the backend's opaque handles are made of. Included by backend files only.
 #pragma once
 
+#include "engine/math.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -22,6 +24,11 @@ struct Image {
 	// Bytes its surface's pixels can hold: a text picture is drawn again in them when its
 	// label's new text fits (0: never).
 	std::size_t capacity = 0;
+	// Text in one colour is kept as its coverage alone, a byte a pixel (an 8-bit surface): it
+	// shows coverageColor (opaque) at each pixel's coverage. A quarter of the memory of its
+	// colours, and the software renderer blends the colour through it without a copy.
+	bool coverage = false;
+	Color4B coverageColor{255, 255, 255, 255};
 };
 
 // An image of p_surface (32-bit ARGB, straight alpha; the image takes it, and frees it when
@@ -32,8 +39,8 @@ Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes);
 void remadeImage(Image &r_image);
 
 // A straight-alpha surface of p_image for SDL's renderers: the image's own surface, or a copy
-// of it (r_owned: the caller frees it) when its colours are premultiplied; null when there is
-// no memory for one.
+// of it (r_owned: the caller frees it) when its colours are premultiplied or it is coverage;
+// null when there is no memory for one.
 SDL_Surface *straightSurface(const Image &p_image, bool &r_owned);
 
 struct DeviceTexture {

@@ -375,8 +375,15 @@ void fillCovered(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel, con
 	for (int y = p_box.y0; y < p_box.y1; ++y) {
 		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
 		const uint8_t *coverage = p_coverage + ptrdiff_t(y - p_box.y0) * p_coverageStride - p_box.x0;
-		for (int x = p_box.x0; x < p_box.x1; ++x) {
+		for (int x = p_box.x0; x < p_box.x1;) {
+			// Text's coverage is mostly empty: eight bare pixels are passed at once.
+			uint64_t eight = 0;
+			if (x + 8 <= p_box.x1 && (std::memcpy(&eight, coverage + x, 8), eight == 0)) {
+				x += 8;
+				continue;
+			}
 			blendPixel(p_pixel, row[x], coverage[x]);
+			++x;
 		}
 	}
 }

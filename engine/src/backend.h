@@ -96,7 +96,8 @@ bool prepareGlyphImages(Font *p_font, std::string_view p_text, const std::functi
 void prepareDigits(Font *p_font);
 
 // Renders the laid-out lines into one image of (width + 2·outline) × (lines·lineSkip + 2·outline):
-// the outline (if any) in p_outlineColor beneath the text in p_textColor. With p_into (an
+// the outline (if any) in p_outlineColor beneath the text in p_textColor; text without an
+// outline is kept as its coverage alone (a byte a pixel: Image::coverage). With p_into (an
 // image that renderText made), the text is drawn in its pixels when it fits there, and
 // p_into is returned; otherwise a new image, with room for a somewhat wider text.
 Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout, Color4B p_textColor,

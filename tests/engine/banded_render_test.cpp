@@ -78,6 +78,13 @@ protected:
 		money->setPosition(284, 162);
 		sky->addChild(money);
 		money_ = money.get();
+		// Text in one colour is blended through its own coverage, across the bands' seam.
+		RefPtr<Label> stock = Label::create("Cups 25", "DejaVuSans.ttf", 30);
+		stock->setTextColor({20, 60, 200, 255});
+		stock->setOpacity(200);
+		stock->setPosition(284, 180);
+		sky->addChild(stock);
+		stock_ = stock.get();
 		ParticleSettings rain;
 		rain.textureName = "Square64.png";
 		rain.capacity = 60;
@@ -107,11 +114,14 @@ protected:
 		char text[32];
 		std::snprintf(text, sizeof text, "$%d.%02d", 40 + p_frame / 7, p_frame % 100);
 		money_->setString(text);
+		std::snprintf(text, sizeof text, "Cups %d", 25 + p_frame / 5);
+		stock_->setString(text);
 	}
 
 	std::vector<Sprite *> sprites_;
 	ProgressBar *bar_ = nullptr;
 	Label *money_ = nullptr;
+	Label *stock_ = nullptr;
 };
 
 struct Surface {

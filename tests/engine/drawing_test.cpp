@@ -150,6 +150,16 @@ void buildMatchScene(Scene &p_scene) {
 	label->enableOutline({255, 120, 0, 255}, 3);
 	label->setPosition(120, 60);
 	sky->addChild(label);
+	// Text in one colour: 1:1 from its coverage, and grown from a copy.
+	for (const Placed &placed : {Placed{"", {330, 260}, 1, 0, {255, 255, 255}, 180}}) {
+		RefPtr<Label> plain = Label::create("Sold 7", "DejaVuSans.ttf", 22);
+		plain->setTextColor({40, 220, 90, 255});
+		plain->setPosition(placed.at.x, placed.at.y);
+		plain->setScale(placed.scale);
+		plain->setRotation(placed.rotation);
+		plain->setOpacity(placed.opacity);
+		sky->addChild(plain);
+	}
 	RefPtr<Button> button = Button::create("Box100x50.png");
 	button->setTitleFontName("DejaVuSans-Bold.ttf");
 	button->setTitleFontSize(24);

@@ -25,7 +25,7 @@ TEST(LetGoImagesTest, LargePicturesAreFreedAFewAtATimeAndSmallOnesAtOnce) {
 	std::ifstream in(ZEST_TEST_FONT, std::ios::binary);
 	const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	std::string error;
-	backend::Font *large = backend::openFont(bytes, 200, 0, error);
+	backend::Font *large = backend::openFont(bytes, 400, 0, error);
 	backend::Font *small = backend::openFont(bytes, 12, 0, error);
 	ASSERT_TRUE(large && small) << error;
 	backend::freeLetGoImages(std::numeric_limits<double>::infinity());

@@ -24,7 +24,11 @@ const std::string kFonts[] = {ZEST_TEST_FONT, ZEST_TEST_BOLD_FONT,
 const char *const kTexts[] = {"$40.25", "Water Tree", "AVAWAY Ta To LT.", "75\xC2\xBA" "F", "Lemons: 6",
 		"+25 Reputation", "Would you like to continue your old game?", "jf\xE2\x80\x94" "fix\xFF" "T"};
 
+// Text in one colour is kept as its coverage, a byte a pixel.
 uint8_t alphaAt(const SDL_Surface *p_surface, int p_x, int p_y) {
+	if (p_surface->format->BytesPerPixel == 1) {
+		return static_cast<const uint8_t *>(p_surface->pixels)[p_y * p_surface->pitch + p_x];
+	}
 	return uint8_t(reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(p_surface->pixels) + p_y * p_surface->pitch)[p_x] >> 24);
 }
 
