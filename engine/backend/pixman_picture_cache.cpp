@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,9 +24,9 @@ constexpr int kMaxSide = 4096;
 // Entries of dropped pictures kept for the next ones.
 constexpr size_t kSpareEntries = 512;
 // The reserve that pictures' blocks are cut from: address space, which takes memory only where
-// blocks are in use (a large block's pages go back when it is dropped), twice the largest
-// budget, as blocks are rounded up to a power of two. The browser's memory is its heap, and
-// there the reserve is small.
+// blocks are in use (a large block's pages go back when it is dropped), four times the largest
+// budget, as blocks are rounded up and a class's free blocks serve that class alone. The
+// browser's memory is its heap, and there the reserve is small.
 #if defined(__linux__)
 constexpr size_t kReserveBytes = size_t(256) << 20;
 #else
@@ -129,23 +130,30 @@ void PictureCache::attachRuns(Picture &r_picture, bool p_columns) {
 	} else {
 		fillRuns(r_picture.runs, r_picture.pixels, r_picture.width, r_picture.height, p_columns);
 	}
-	r_picture.bytes += bytes;
-	bytes_ += bytes;
+	r_picture.bytes += r_picture.runsCapacity;
+	bytes_ += r_picture.runsCapacity;
 	r_picture.turnable = p_columns || r_picture.opaque;
 }
 
 size_t PictureCache::blockClass(size_t p_bytes) {
-	size_t sizeClass = 0;
-	while ((kSmallestBlock << sizeClass) < p_bytes) {
-		++sizeClass;
+	if (p_bytes <= kSmallestBlock) {
+		return 0;
 	}
-	return sizeClass;
+	// The octave [64 << o, 64 << (o + 1)) that p_bytes - 1 lies in, then its quarter.
+	const size_t octave = size_t(std::bit_width((p_bytes - 1) / kSmallestBlock)) - 1;
+	const size_t start = kSmallestBlock << octave, quarter = start / 4;
+	return octave * 4 + (p_bytes - start + quarter - 1) / quarter;
+}
+
+size_t PictureCache::classBytes(size_t p_class) {
+	const size_t start = kSmallestBlock << (p_class / 4);
+	return start + start / 4 * (p_class % 4);
 }
 
 void *PictureCache::takeBlock(size_t p_bytes, size_t &r_capacity) {
 	if (p_bytes <= kLargestBlock) {
 		const size_t sizeClass = blockClass(p_bytes);
-		const size_t capacity = kSmallestBlock << sizeClass;
+		const size_t capacity = classBytes(sizeClass);
 		if (void *block = freeBlocks_[sizeClass]) {
 			std::memcpy(&freeBlocks_[sizeClass], block, sizeof(void *));
 			r_capacity = capacity;
@@ -235,7 +243,7 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool 
 	}
 	picture.width = p_width;
 	picture.height = p_height;
-	picture.bytes = count * sizeof(uint32_t);
+	picture.bytes = picture.pixelCapacity;
 	return picture;
 }
 

@@ -85,7 +85,8 @@ public:
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
 	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.
 	Picture *insert(const Key &p_key, Picture p_picture, bool p_turnable = false);
-	// The budget follows the frame: two frames' pixels (at least 16 MiB, at most 64).
+	// The budget follows the frame: two frames' pixels (at least 16 MiB, at most 64), counted
+	// in the blocks the pictures hold, which is what they cost the process.
 	void setFrameSize(int p_width, int p_height);
 	size_t budget() const { return budget_; }
 	// Drops copies unused for a while; call once a frame.
@@ -93,6 +94,9 @@ public:
 	void clear();
 	size_t size() const { return pictures_.size(); }
 	size_t bytes() const { return bytes_; }
+	// The class of the reserve's blocks that holds p_bytes, and what a block of a class holds.
+	static size_t blockClass(size_t p_bytes);
+	static size_t classBytes(size_t p_class);
 
 private:
 	using KeyHash = CopyKeyHash;
@@ -107,16 +111,16 @@ private:
 	void freePicture(Picture &r_picture);
 	void erase(Map::iterator p_entry);
 	// A block of at least p_bytes (r_capacity: how much it holds); null when memory runs out.
-	// Blocks of up to kLargestBlock are cut from one reserve in classes of powers of two, and
-	// a dropped picture's blocks go back to their class, so that the rain's new copies and a
-	// label's new text take memory that dropped pictures left, without the heap.
+	// Blocks of up to kLargestBlock are cut from one reserve in classes a quarter of a power of
+	// two apart (a block wastes at most a fifth of itself), and a dropped picture's blocks go
+	// back to their class, so that the rain's new copies and a label's new text take memory
+	// that dropped pictures left, without the heap.
 	void *takeBlock(size_t p_bytes, size_t &r_capacity);
 	void giveBlock(void *p_memory, size_t p_capacity);
-	static size_t blockClass(size_t p_bytes);
 
 	static constexpr size_t kSmallestBlock = 64;
 	static constexpr size_t kLargestBlock = size_t(1) << 20;
-	static constexpr size_t kBlockClasses = 15; // 64 bytes to 1 MiB
+	static constexpr size_t kBlockClasses = 57; // 64 bytes to 1 MiB, four to an octave
 
 	Map pictures_;
 	// Entries of dropped pictures, for the next ones.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -61,6 +62,27 @@ TEST(PictureCacheTest, UnusedLargeCopiesAreLetGoOneAFrameAndSmallOnesAllAtOnce) 
 	// The small ones go with the first large one; the other two follow on the next frames.
 	EXPECT_EQ(sizes, (std::vector<size_t>{2, 1, 0}));
 	EXPECT_EQ(last - first, 2);
+}
+
+// A picture's block holds it (a block too small would be written past) and wastes at most a
+// fifth of itself, and the budget counts what the blocks hold.
+TEST(PictureCacheTest, BlocksHoldTheirPicturesWithLittleToSpareAndTheBudgetCountsThem) {
+	for (size_t bytes : {size_t(1), size_t(64), size_t(65), size_t(80), size_t(81), size_t(127), size_t(128), size_t(129),
+				 size_t(1000), size_t(4096), size_t(4097), size_t(300000), size_t(1) << 20}) {
+		SCOPED_TRACE(bytes);
+		const size_t holds = PictureCache::classBytes(PictureCache::blockClass(bytes));
+		EXPECT_GE(holds, bytes);
+		EXPECT_LE(holds, std::max<size_t>(64, bytes + bytes / 4));
+		if (PictureCache::blockClass(bytes) > 0) {
+			EXPECT_LT(PictureCache::classBytes(PictureCache::blockClass(bytes) - 1), bytes) << "the smallest class that holds it";
+		}
+	}
+	PictureCache cache;
+	PictureCache::Picture picture = cache.makePicture(100, 70); // 28,000 bytes in a block of 28,672
+	ASSERT_NE(picture.pixels, nullptr);
+	EXPECT_EQ(picture.bytes, PictureCache::classBytes(PictureCache::blockClass(28000)));
+	cache.insert(PictureCache::baseKey(3, {255, 255, 255}), picture);
+	EXPECT_EQ(cache.bytes(), picture.bytes);
 }
 
 } // namespace
