@@ -5,6 +5,7 @@
 #include "software_resample.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -463,6 +464,7 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	const SDL_Surface *surface = image ? image->surface : nullptr;
 	if (surface && image->coverage) {
 		// Text in one colour drawn other than 1:1: its colours, for the copies made from it.
+		if (getenv("ZCOV")) fprintf(stderr, "ZCOV base %dx%d preparing %d\n", surface->w, surface->h, int(preparing_));
 		Picture picture = pictures_.makePicture(surface->w, surface->h, false);
 		if (!picture.pixels) {
 			return nullptr;

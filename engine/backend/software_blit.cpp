@@ -372,18 +372,27 @@ void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel) {
 }
 
 void fillCovered(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_coverageStride) {
+	constexpr uint64_t kBare = 0, kFull = ~uint64_t(0);
+	const bool opaque = p_pixel >> 24 == 0xFF;
 	for (int y = p_box.y0; y < p_box.y1; ++y) {
 		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
 		const uint8_t *coverage = p_coverage + ptrdiff_t(y - p_box.y0) * p_coverageStride - p_box.x0;
 		for (int x = p_box.x0; x < p_box.x1;) {
-			// Text's coverage is mostly empty: eight bare pixels are passed at once.
-			uint64_t eight = 0;
-			if (x + 8 <= p_box.x1 && (std::memcpy(&eight, coverage + x, 8), eight == 0)) {
-				x += 8;
-				continue;
+			// Text's coverage is mostly bare, and whole inside its strokes: eight such pixels
+			// are passed or filled at once.
+			uint64_t eight = 1;
+			if (x + 8 <= p_box.x1) {
+				std::memcpy(&eight, coverage + x, 8);
 			}
-			blendPixel(p_pixel, row[x], coverage[x]);
-			++x;
+			if (eight == kBare) {
+				x += 8;
+			} else if (eight == kFull && opaque) {
+				std::fill_n(row + x, 8, p_pixel);
+				x += 8;
+			} else {
+				blendPixel(p_pixel, row[x], coverage[x]);
+				++x;
+			}
 		}
 	}
 }

@@ -122,26 +122,48 @@ TEST(SoftwareBlitTest, BlendsAsPixmanDoesAtEveryTurnAndClip) {
 	}
 }
 
-TEST(SoftwareBlitTest, TranslucentFillsBlendAsPixmanDoes) {
+// Fills plain and through a coverage mask shaped like text's: bare and whole runs of eight
+// and more, soft edges, and rows that end short of eight.
+TEST(SoftwareBlitTest, TranslucentAndCoveredFillsBlendAsPixmanDoes) {
 	constexpr int kWidth = 37, kHeight = 11;
 	std::mt19937 random(3);
-	for (const uint32_t colour : {0x80402010u, 0x01010000u, 0xFEFE0102u, 0x7F000000u}) {
-		std::vector<uint32_t> ours(size_t(kWidth) * kHeight);
-		for (uint32_t &pixel : ours) {
-			const uint32_t a = random() % 256;
-			pixel = a << 24 | (random() % (a + 1)) << 16 | (random() % (a + 1)) << 8 | random() % (a + 1);
+	constexpr int kMaskStride = 40; // pixman's rows are whole words
+	std::vector<uint8_t> mask(size_t(kMaskStride) * kHeight);
+	for (size_t i = 0; i < mask.size(); ++i) {
+		const size_t run = (i / 9) % 4;
+		mask[i] = run == 0 ? 0 : run == 1 ? 255 : uint8_t(random() % 256);
+	}
+	for (const bool covered : {false, true}) {
+		for (const uint32_t colour : {0x80402010u, 0x01010000u, 0xFEFE0102u, 0x7F000000u, 0xFF20C040u}) {
+			std::vector<uint32_t> ours(size_t(kWidth) * kHeight);
+			for (uint32_t &pixel : ours) {
+				const uint32_t a = random() % 256;
+				pixel = a << 24 | (random() % (a + 1)) << 16 | (random() % (a + 1)) << 8 | random() % (a + 1);
+			}
+			std::vector<uint32_t> expected = ours;
+			const PixelBox box{2, 1, 35, 10};
+			const uint8_t *firstCoverage = mask.data() + box.y0 * kMaskStride + box.x0;
+			if (covered) {
+				fillCovered({ours.data(), kWidth, kWidth, kHeight}, box, colour, firstCoverage, kMaskStride);
+			} else {
+				fillBox({ours.data(), kWidth, kWidth, kHeight}, box, colour);
+			}
+			uint32_t solidPixel = colour;
+			pixman_image_t *solid = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &solidPixel, 4);
+			pixman_image_set_repeat(solid, PIXMAN_REPEAT_NORMAL);
+			pixman_image_t *coverage =
+					covered ? pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight, reinterpret_cast<uint32_t *>(mask.data()), kMaskStride)
+							: nullptr;
+			pixman_image_t *frame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, expected.data(), kWidth * 4);
+			pixman_image_composite32(PIXMAN_OP_OVER, solid, coverage, frame, 0, 0, box.x0, box.y0, box.x0, box.y0, box.x1 - box.x0,
+					box.y1 - box.y0);
+			pixman_image_unref(frame);
+			if (coverage) {
+				pixman_image_unref(coverage);
+			}
+			pixman_image_unref(solid);
+			EXPECT_EQ(ours, expected) << std::hex << colour << (covered ? " covered" : "");
 		}
-		std::vector<uint32_t> expected = ours;
-		const PixelBox box{2, 1, 35, 10};
-		fillBox({ours.data(), kWidth, kWidth, kHeight}, box, colour);
-		uint32_t solidPixel = colour;
-		pixman_image_t *solid = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &solidPixel, 4);
-		pixman_image_set_repeat(solid, PIXMAN_REPEAT_NORMAL);
-		pixman_image_t *frame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, expected.data(), kWidth * 4);
-		pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, frame, 0, 0, 0, 0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-		pixman_image_unref(frame);
-		pixman_image_unref(solid);
-		EXPECT_EQ(ours, expected) << std::hex << colour;
 	}
 }
 
