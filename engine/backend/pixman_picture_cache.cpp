@@ -18,11 +18,13 @@ constexpr size_t kLargeCopyBytes = size_t(1) << 20;
 // The copies' memory: as much as a few frames of pixels (a screen's pictures and the pop-ups
 // over it), within bounds.
 constexpr size_t kBudgetFrames = 2;
-constexpr size_t kLeastBudget = size_t(16) << 20;
+constexpr size_t kLeastBudget = size_t(24) << 20;
 constexpr size_t kMostBudget = size_t(64) << 20;
 constexpr int kMaxSide = 4096;
 // Entries of dropped pictures kept for the next ones.
 constexpr size_t kSpareEntries = 512;
+// Passing pictures followed at once; beyond them, a passing picture waits for the sweep.
+constexpr size_t kPassingPictures = 64;
 // The reserve that pictures' blocks are cut from: address space, which takes memory only where
 // blocks are in use (a large block's pages go back when it is dropped), four times the largest
 // budget, as blocks are rounded up and a class's free blocks serve that class alone. The
@@ -71,6 +73,7 @@ PictureCache::Key PictureCache::copyKey(uint64_t p_texture, const Rect &p_source
 
 PictureCache::PictureCache() {
 	pictures_.reserve(1024);
+	passing_.reserve(kPassingPictures);
 	// Entries made now, so that a screen's first seconds (the rain filling its pools) find them.
 	spareEntries_.reserve(kSpareEntries);
 	for (uint64_t i = 0; i < kSpareEntries; ++i) {
@@ -96,6 +99,7 @@ void PictureCache::clear() {
 	}
 	sightings_.fill({});
 	changes_.fill({});
+	passing_.clear();
 	bytes_ = 0;
 }
 
@@ -273,6 +277,9 @@ void PictureCache::drop(const Key &p_key) {
 
 PictureCache::Picture *PictureCache::insert(const Key &p_key, Picture p_picture, bool p_turnable) {
 	p_picture.lastUsed = p_picture.made = frame_;
+	if (p_picture.passing && passing_.size() < passing_.capacity()) {
+		passing_.push_back(p_key);
+	}
 	bytes_ += p_picture.bytes;
 	if (p_turnable && !p_picture.runs) {
 		// Needed at once: a turned picture has no way through pixman.
@@ -315,6 +322,18 @@ bool PictureCache::evictOldest() {
 }
 
 void PictureCache::endFrame() {
+	for (size_t i = 0; i < passing_.size();) {
+		auto found = pictures_.find(passing_[i]);
+		if (found != pictures_.end() && found->second.lastUsed == frame_) {
+			++i;
+			continue;
+		}
+		if (found != pictures_.end()) {
+			erase(found);
+		}
+		passing_[i] = passing_.back();
+		passing_.pop_back();
+	}
 	++frame_;
 	if (frame_ % 60 != 0 && !sweepUnfinished_) {
 		return;

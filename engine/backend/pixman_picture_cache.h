@@ -45,6 +45,9 @@ public:
 		bool runsTried = false;
 		// It may be read in quarter turns (particles' copies).
 		bool turnable = false;
+		// Needed only while it is drawn (one colour's text in colours, for its copies): dropped
+		// at the end of a frame that did not use it, not a sweep later.
+		bool passing = false;
 		// The share of its pixels that equal the one on their right; below 0 until measured.
 		mutable float flatness = -1;
 		uint64_t made = 0;
@@ -85,7 +88,7 @@ public:
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;
 	// p_turnable (a picture to be read in quarter turns) gets its runs, its columns' too, at once.
 	Picture *insert(const Key &p_key, Picture p_picture, bool p_turnable = false);
-	// The budget follows the frame: two frames' pixels (at least 16 MiB, at most 64), counted
+	// The budget follows the frame: two frames' pixels (at least 24 MiB, at most 64), counted
 	// in the blocks the pictures hold, which is what they cost the process.
 	void setFrameSize(int p_width, int p_height);
 	size_t budget() const { return budget_; }
@@ -142,6 +145,8 @@ private:
 	uint64_t frame_ = 1;
 	// Unused copies are left for the next frame's sweep (large ones go one a frame).
 	bool sweepUnfinished_ = false;
+	// The passing pictures (a few at once: a panel's texts while it grows).
+	std::vector<Key> passing_;
 	size_t bytes_ = 0;
 	size_t budget_ = size_t(96) << 20;
 };

@@ -5,7 +5,6 @@
 #include "software_resample.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -463,20 +462,26 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	const Image *image = p_texture.image();
 	const SDL_Surface *surface = image ? image->surface : nullptr;
 	if (surface && image->coverage) {
-		// Text in one colour drawn other than 1:1: its colours, for the copies made from it.
-		if (getenv("ZCOV")) fprintf(stderr, "ZCOV base %dx%d preparing %d\n", surface->w, surface->h, int(preparing_));
+		// Text in one colour drawn other than 1:1: its colours, for the copies made from it
+		// or while it grows, let go once it is not drawn so (made again in a fraction of a
+		// millisecond).
 		Picture picture = pictures_.makePicture(surface->w, surface->h, false);
 		if (!picture.pixels) {
 			return nullptr;
 		}
 		const Color4B colour = tinted(image->coverageColor, p_tint);
+		std::array<uint32_t, 256> shades;
+		for (size_t a = 0; a < shades.size(); ++a) {
+			shades[a] = premultiplied({colour.r, colour.g, colour.b, uint8_t(a)});
+		}
 		for (int y = 0; y < surface->h; ++y) {
 			const uint8_t *in = static_cast<const uint8_t *>(surface->pixels) + y * surface->pitch;
 			uint32_t *out = picture.pixels + size_t(y) * size_t(surface->w);
 			for (int x = 0; x < surface->w; ++x) {
-				out[x] = premultiplied({colour.r, colour.g, colour.b, in[x]});
+				out[x] = shades[in[x]];
 			}
 		}
+		picture.passing = true;
 		return pictures_.insert(key, picture);
 	}
 	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {

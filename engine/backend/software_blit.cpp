@@ -372,27 +372,37 @@ void fillBox(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel) {
 }
 
 void fillCovered(const BlitTarget &p_into, PixelBox p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_coverageStride) {
-	constexpr uint64_t kBare = 0, kFull = ~uint64_t(0);
 	const bool opaque = p_pixel >> 24 == 0xFF;
+#if defined(__SSE2__)
+	const __m128i colour = _mm_set1_epi32(int(p_pixel));
+#endif
 	for (int y = p_box.y0; y < p_box.y1; ++y) {
 		uint32_t *row = p_into.pixels + ptrdiff_t(y) * p_into.stride;
 		const uint8_t *coverage = p_coverage + ptrdiff_t(y - p_box.y0) * p_coverageStride - p_box.x0;
-		for (int x = p_box.x0; x < p_box.x1;) {
-			// Text's coverage is mostly bare, and whole inside its strokes: eight such pixels
-			// are passed or filled at once.
-			uint64_t eight = 1;
-			if (x + 8 <= p_box.x1) {
-				std::memcpy(&eight, coverage + x, 8);
+		int x = p_box.x0;
+		// Text's coverage is mostly bare, and whole inside its strokes: four such pixels are
+		// passed or filled at once, and the rest blended four at a time.
+		for (; x + 4 <= p_box.x1; x += 4) {
+			uint32_t four = 0;
+			std::memcpy(&four, coverage + x, 4);
+			if (four == 0) {
+				continue;
 			}
-			if (eight == kBare) {
-				x += 8;
-			} else if (eight == kFull && opaque) {
-				std::fill_n(row + x, 8, p_pixel);
-				x += 8;
-			} else {
-				blendPixel(p_pixel, row[x], coverage[x]);
-				++x;
+			if (four == ~uint32_t(0) && opaque) {
+				std::fill_n(row + x, 4, p_pixel);
+				continue;
 			}
+#if defined(__SSE2__)
+			auto *at = reinterpret_cast<__m128i *>(row + x);
+			_mm_storeu_si128(at, pixels::over4(pixels::covered4(colour, coverage + x), _mm_loadu_si128(at)));
+#else
+			for (int i = 0; i < 4; ++i) {
+				blendPixel(p_pixel, row[x + i], coverage[x + i]);
+			}
+#endif
+		}
+		for (; x < p_box.x1; ++x) {
+			blendPixel(p_pixel, row[x], coverage[x]);
 		}
 	}
 }

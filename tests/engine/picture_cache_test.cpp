@@ -85,4 +85,26 @@ TEST(PictureCacheTest, BlocksHoldTheirPicturesWithLittleToSpareAndTheBudgetCount
 	EXPECT_EQ(cache.bytes(), picture.bytes);
 }
 
+// A passing picture (text's colours, made for its copies) goes at the end of the first frame
+// that does not use it; the others wait for the sweep.
+TEST(PictureCacheTest, APassingPictureGoesAtTheEndOfTheFirstFrameThatDidNotUseIt) {
+	PictureCache cache;
+	const PictureCache::Key passing = PictureCache::baseKey(1, {255, 255, 255});
+	const PictureCache::Key lasting = PictureCache::baseKey(2, {255, 255, 255});
+	for (const PictureCache::Key &key : {passing, lasting}) {
+		PictureCache::Picture picture = cache.makePicture(16, 16);
+		ASSERT_NE(picture.pixels, nullptr);
+		picture.passing = key == passing;
+		cache.insert(key, picture);
+	}
+	cache.endFrame();
+	EXPECT_NE(cache.find(passing), nullptr) << "used in the frame that made it";
+	cache.endFrame();
+	EXPECT_NE(cache.find(lasting), nullptr);
+	cache.endFrame();
+	EXPECT_EQ(cache.find(passing), nullptr);
+	EXPECT_NE(cache.find(lasting), nullptr);
+	EXPECT_EQ(cache.bytes(), cache.find(lasting)->bytes);
+}
+
 } // namespace
