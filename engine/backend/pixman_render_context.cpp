@@ -60,7 +60,7 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 }
 
 // Copies of mostly flat pictures this large (in pixels) are not made.
-constexpr size_t kLargestFlatCopy = size_t(1) << 21;
+constexpr size_t kLargestFlatCopy = size_t(1) << 19;
 // Beyond its first, a frame makes copies of at most this share of its pixels (or this many).
 constexpr size_t kCopiedShare = 16;
 constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
