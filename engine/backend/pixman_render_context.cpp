@@ -55,6 +55,15 @@ std::array<float, 4> landing(const float p_map[4], float p_width, float p_height
 	return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
 }
 
+// The whole pixels of p_source within a p_width × p_height picture drawn 1:1: left, top, width
+// and height (the last two below 1 when nothing is left).
+std::array<int, 4> oneToOnePart(const Rect &p_source, int p_width, int p_height) {
+	const int sx = std::clamp(int(std::floor(p_source.origin.x)), 0, p_width);
+	const int sy = std::clamp(int(std::floor(p_source.origin.y)), 0, p_height);
+	return {sx, sy, std::min(int(std::lround(p_source.size.width)), p_width - sx),
+			std::min(int(std::lround(p_source.size.height)), p_height - sy)};
+}
+
 PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 	return {std::max(p_a.x0, p_b.x0), std::max(p_a.y0, p_b.y0), std::min(p_a.x1, p_b.x1), std::min(p_a.y1, p_b.y1)};
 }
@@ -794,10 +803,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		if (!picture) {
 			return;
 		}
-		const int sx = std::clamp(int(std::floor(p_source.origin.x)), 0, picture->width);
-		const int sy = std::clamp(int(std::floor(p_source.origin.y)), 0, picture->height);
-		const int sw = std::min(int(std::lround(p_source.size.width)), picture->width - sx);
-		const int sh = std::min(int(std::lround(p_source.size.height)), picture->height - sy);
+		const auto [sx, sy, sw, sh] = oneToOnePart(p_source, picture->width, picture->height);
 		const int x = cut(topLeft.x), y = cut(topLeft.y);
 		const Box area{x, y, x + sw, y + sh};
 		const bool opaque = picture->opaque && p_tint.a == 255;
@@ -834,10 +840,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 
 void PixmanRenderContext::drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint) {
 	const SDL_Surface *surface = p_image.surface;
-	const int sx = std::clamp(int(std::floor(p_source.origin.x)), 0, surface->w);
-	const int sy = std::clamp(int(std::floor(p_source.origin.y)), 0, surface->h);
-	const int sw = std::min(int(std::lround(p_source.size.width)), surface->w - sx);
-	const int sh = std::min(int(std::lround(p_source.size.height)), surface->h - sy);
+	const auto [sx, sy, sw, sh] = oneToOnePart(p_source, surface->w, surface->h);
 	const int x = cut(p_topLeft.x), y = cut(p_topLeft.y);
 	const Box area = intersection({x, y, x + std::max(sw, 0), y + std::max(sh, 0)}, clip_);
 	if (area.x0 >= area.x1 || area.y0 >= area.y1) {
