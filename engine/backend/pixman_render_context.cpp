@@ -269,12 +269,11 @@ void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_
 // overlap; a draw whose rasterising would reach it first moves it into masks_ (copying every
 // mask cost a 3840x2160 pop-in frame 2 ms).
 void PixmanRenderContext::keepMask(Write &r_write, const uint8_t *p_coverage, ptrdiff_t p_stride) {
-	r_write.hasMask = true;
 	const auto *bytes = reinterpret_cast<const uint8_t *>(coverage_ ? pixman_image_get_data(coverage_) : nullptr);
 	const size_t size = coverage_ ? size_t(coverageStride()) * size_t(coverageHeight_) : 0;
 	if (bytes && p_coverage >= bytes && p_coverage < bytes + size && p_stride == coverageStride() &&
 			masksInCoverage_.size() < masksInCoverage_.capacity()) {
-		r_write.maskInCoverage = true;
+		r_write.maskAt = Write::MaskAt::Coverage;
 		r_write.mask = size_t(p_coverage - bytes);
 		r_write.maskStride = p_stride;
 		masksInCoverage_.push_back(writes_.size());
@@ -289,7 +288,7 @@ void PixmanRenderContext::copyMask(Write &r_write, const uint8_t *p_rows, ptrdif
 		const uint8_t *row = p_rows + ptrdiff_t(y - r_write.box.y0) * p_stride;
 		masks_.insert(masks_.end(), row, row + width);
 	}
-	r_write.maskInCoverage = false;
+	r_write.maskAt = Write::MaskAt::Masks;
 	r_write.mask = at;
 	r_write.maskStride = ptrdiff_t(width);
 }
@@ -309,10 +308,10 @@ void PixmanRenderContext::moveMasksOutOf(const Box *p_area) {
 }
 
 const uint8_t *PixmanRenderContext::maskOf(const Write &p_write) const {
-	if (p_write.lastingMask) {
+	if (p_write.maskAt == Write::MaskAt::Lasting) {
 		return p_write.lastingMask;
 	}
-	if (p_write.maskInCoverage) {
+	if (p_write.maskAt == Write::MaskAt::Coverage) {
 		return reinterpret_cast<const uint8_t *>(pixman_image_get_data(coverage_)) + p_write.mask;
 	}
 	return masks_.data() + p_write.mask;
@@ -339,7 +338,7 @@ void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_
 	}
 	Write write{.kind = Write::Kind::Covered, .box = p_box, .pixel = p_pixel};
 	if (p_lasting) {
-		write.hasMask = true;
+		write.maskAt = Write::MaskAt::Lasting;
 		write.lastingMask = p_coverage;
 		write.maskStride = p_stride;
 	} else {
@@ -366,7 +365,7 @@ void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {
 				break;
 			case Write::Kind::Resample: {
 				ResampleBlend blend = write.blend;
-				if (write.hasMask) {
+				if (write.maskAt != Write::MaskAt::None) {
 					blend.coverage = mask();
 					blend.coverageStride = write.maskStride;
 				}
@@ -780,10 +779,12 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	// would hold its memory twice over for a shift no one can see.
 	const bool oneToOne = std::fabs(map[1]) < kEpsilon && std::fabs(map[2]) < kEpsilon &&
 			std::fabs(map[0] - 1) * p_source.size.width < 0.5f && std::fabs(map[3] - 1) * p_source.size.height < 0.5f;
+	// Text in one colour drawn 1:1 needs no picture of its colours.
+	const bool coverageText = oneToOne && p_texture.image() && p_texture.image()->coverage;
 	if (preparing_) {
 		// The copy the frame will look up (a turned picture's is made as it turns).
 		if (mayMake()) {
-			if (oneToOne && p_texture.image() && p_texture.image()->coverage) {
+			if (coverageText) {
 				// Blended from its own coverage.
 			} else if (oneToOne || !axisAligned(map)) {
 				base(p_texture, tint);
@@ -794,7 +795,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		return;
 	}
 	++drawCalls_;
-	if (oneToOne && p_texture.image() && p_texture.image()->coverage) {
+	if (coverageText) {
 		drawCoverage(*p_texture.image(), p_source, topLeft, p_tint);
 		return;
 	}

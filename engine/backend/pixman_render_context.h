@@ -188,13 +188,13 @@ private:
 		uint8_t opacity = 255;
 		ResampleSource resampled{};
 		ResampleBlend blend{}; // its coverage is the mask below
-		// Its coverage (of the box's first pixel): in masks_, rows the box's width apart, or
-		// still where it was rasterised in coverage_, rows the mask's stride apart.
-		bool hasMask = false;
-		bool maskInCoverage = false;
-		// Or where it lives beyond the frame (a text's coverage).
-		const uint8_t *lastingMask = nullptr;
+		// Where its coverage (of the box's first pixel) is: in masks_, rows the box's width
+		// apart; still where it was rasterised in coverage_; or where it lives beyond the frame
+		// (a text's coverage, at lastingMask). Rows are maskStride apart.
+		enum class MaskAt : uint8_t { None, Masks, Coverage, Lasting };
+		MaskAt maskAt = MaskAt::None;
 		size_t mask = 0;
+		const uint8_t *lastingMask = nullptr;
 		ptrdiff_t maskStride = 0;
 	};
 	// A kept write's mask: left in coverage_ until a later draw rasterises over it.

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -518,15 +517,9 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		remadeImage(*p_into);
 		return p_into;
 	}
-	Image *image = oneColour ? new (std::nothrow) Image{target, 0} : madeImage(target, 0);
-	if (oneColour && !image) {
-		SDL_FreeSurface(target);
-	} else if (oneColour) {
-		image->coverage = true;
-		image->coverageColor = colour;
-		remadeImage(*image);
-	}
+	Image *image = madeImage(target, 0);
 	if (image) {
+		image->coverageColor = colour;
 		image->capacity = capacity;
 	}
 	return image;

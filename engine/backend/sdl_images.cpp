@@ -58,6 +58,7 @@ Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes) {
 		SDL_FreeSurface(p_surface);
 		return nullptr;
 	}
+	image->coverage = p_surface->format->BytesPerPixel == 1;
 	remadeImage(*image);
 	return image;
 }

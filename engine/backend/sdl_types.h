@@ -33,7 +33,7 @@ struct Image {
 
 // An image of p_surface (32-bit ARGB, straight alpha; the image takes it, and frees it when
 // there is no memory for the image: null then), premultiplied in place when
-// premultipliedPictures() holds.
+// premultipliedPictures() holds; an 8-bit surface is coverage (its colour set by the caller).
 Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes);
 // The same for an image whose surface was drawn again (straight alpha).
 void remadeImage(Image &r_image);
