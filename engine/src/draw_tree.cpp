@@ -47,46 +47,84 @@ void drawTree(RenderContext &p_context, Node &p_node, const Affine &p_parentWorl
 
 namespace {
 
-// Grows r_bounds (r_any: whether it holds anything yet) by the content of p_node's visible
-// subtree under p_world.
-void addSubtreeBounds(const Node &p_node, const Affine &p_world, Rect &r_bounds, bool &r_any) {
-	const Size size = p_node.getContentSize();
-	if (size.width > 0 && size.height > 0) {
-		const Rect box = p_node.worldBounds(p_world);
-		if (!r_any) {
-			r_bounds = box;
-			r_any = true;
-		} else {
-			const float x0 = std::min(r_bounds.origin.x, box.origin.x), y0 = std::min(r_bounds.origin.y, box.origin.y);
-			const float x1 = std::max(r_bounds.origin.x + r_bounds.size.width, box.origin.x + box.size.width);
-			const float y1 = std::max(r_bounds.origin.y + r_bounds.size.height, box.origin.y + box.size.height);
-			r_bounds = {{x0, y0}, {x1 - x0, y1 - y0}};
+// Where a subtree's draws land on screen, within the clips they meet, drawing nothing: its
+// bounds for a picture of it. Layers as large as the screen draw nothing of their own, and
+// particles fly beyond their node, so the draws tell what the nodes' sizes cannot.
+class BoundsContext : public RenderContext {
+public:
+	explicit BoundsContext(const RenderContext &p_view) : view_(p_view.viewRect()), clip_(p_view.clipRect()) {}
+
+	// The box around every draw, or an empty one.
+	Rect bounds() const { return any_ ? Rect{{x0_, y0_}, {x1_ - x0_, y1_ - y0_}} : Rect{}; }
+	bool any() const { return any_; }
+
+	void drawTexture(Texture &, const Rect &, const Rect &p_local, const Affine &p_world, Color4B p_tint) override {
+		if (p_tint.a != 0) {
+			addQuad(p_local, p_world);
 		}
 	}
-	for (const auto &child : p_node.getChildren()) {
-		if (child->isVisible()) {
-			addSubtreeBounds(*child, p_world * child->nodeToParentTransform(), r_bounds, r_any);
+	void drawBatch(Texture &, const BatchVertex *p_vertices, int p_quadCount) override {
+		for (int i = 0; i < 4 * p_quadCount; ++i) {
+			add(Rect{p_vertices[i].position, {0, 0}});
 		}
 	}
-}
+	void fillRect(const Rect &p_local, const Affine &p_world, Color4B p_color) override {
+		if (p_color.a != 0) {
+			addQuad(p_local, p_world);
+		}
+	}
+	void fillView(Color4B) override { add(view_); }
+	Rect viewRect() const override { return view_; }
+	void setClip(const Rect &p_clip) override { clip_ = p_clip; }
+	void clearClip() override { clip_ = view_; }
+	Rect clipRect() const override { return clip_; }
+
+private:
+	void addQuad(const Rect &p_local, const Affine &p_world) {
+		Vec2 corners[4];
+		transformedCorners(p_local, p_world, corners);
+		add(boundingBox(corners, 4));
+	}
+	void add(const Rect &p_box) {
+		const float x0 = std::max(p_box.origin.x, clip_.origin.x), y0 = std::max(p_box.origin.y, clip_.origin.y);
+		const float x1 = std::min(p_box.origin.x + p_box.size.width, clip_.origin.x + clip_.size.width);
+		const float y1 = std::min(p_box.origin.y + p_box.size.height, clip_.origin.y + clip_.size.height);
+		if (x1 < x0 || y1 < y0) {
+			return;
+		}
+		if (!any_) {
+			x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
+			any_ = true;
+			return;
+		}
+		x0_ = std::min(x0_, x0), y0_ = std::min(y0_, y0), x1_ = std::max(x1_, x1), y1_ = std::max(y1_, y1);
+	}
+
+	Rect view_;
+	Rect clip_;
+	bool any_ = false;
+	float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+};
 
 bool drawnFlattened(RenderContext &p_context, Node &p_node, const Affine &p_parentWorld) {
 	struct Painting {
 		Node *node;
 		Affine rest;
 	} painting{&p_node, p_parentWorld * p_node.nodeToParentTransform(1, 1)};
-	Rect bounds;
-	bool any = false;
-	addSubtreeBounds(p_node, painting.rest, bounds, any);
-	if (!any || !painting.rest.invertible()) {
+	if (!painting.rest.invertible()) {
 		return false;
 	}
-	// Antialiased edges and outlines reach a little past the content.
+	BoundsContext measured(p_context);
+	drawPlaced(measured, p_node, painting.rest, nullptr);
+	if (!measured.any()) {
+		return true;
+	}
+	// A resampled edge reaches a pixel past where it lands.
 	constexpr float kEdge = 2;
-	bounds = {{bounds.origin.x - kEdge, bounds.origin.y - kEdge}, {bounds.size.width + 2 * kEdge, bounds.size.height + 2 * kEdge}};
+	const Rect bounds = measured.bounds();
 	Flattening flattening;
 	flattening.subtree = &p_node;
-	flattening.bounds = bounds;
+	flattening.bounds = {{bounds.origin.x - kEdge, bounds.origin.y - kEdge}, {bounds.size.width + 2 * kEdge, bounds.size.height + 2 * kEdge}};
 	flattening.toNow = p_parentWorld * p_node.nodeToParentTransform() * painting.rest.inverse();
 	flattening.paint = [](void *p_with, RenderContext &p_into, const Affine &p_shift) {
 		const Painting &with = *static_cast<const Painting *>(p_with);
