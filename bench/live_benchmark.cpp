@@ -343,7 +343,7 @@ struct ProbedFrame {
 };
 
 std::string describeCall(const TimedCall &p_call) {
-	static const char *const kKinds[] = {"picture", "batch", "fill", "fill of the view", "flattened subtree"};
+	static const char *const kKinds[] = {"picture", "batch", "fill", "fill of the view"};
 	char text[200];
 	std::snprintf(text, sizeof text, "%s %s %dx%d%s%s%s %.2f ms", kKinds[int(p_call.kind)],
 			p_call.picture.empty() ? "" : p_call.picture.c_str(), p_call.pictureWidth, p_call.pictureHeight,

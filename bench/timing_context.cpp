@@ -73,17 +73,4 @@ void TimingContext::fillView(Color4B p_color) {
 	call.faded = p_color.a < 255;
 }
 
-bool TimingContext::drawFlattened(const Flattening &p_flattening) {
-	TimedCall &call = begin(TimedCall::Kind::Flattened, nullptr);
-	const bool drawn = into_->drawFlattened(p_flattening);
-	call.seconds = since(started_);
-	call.pictureWidth = int(p_flattening.bounds.size.width);
-	call.pictureHeight = int(p_flattening.bounds.size.height);
-	call.scale = std::hypot(p_flattening.toNow.a, p_flattening.toNow.b);
-	if (!drawn) {
-		calls_.pop_back();
-	}
-	return drawn;
-}
-
 } // namespace zest::bench

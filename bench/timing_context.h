@@ -14,7 +14,7 @@
 namespace zest::bench {
 
 struct TimedCall {
-	enum class Kind { Texture, Batch, Fill, View, Flattened } kind = Kind::Texture;
+	enum class Kind { Texture, Batch, Fill, View } kind = Kind::Texture;
 	std::string picture; // the texture's name, "(text)" or "(gradient)" for made ones
 	int pictureWidth = 0, pictureHeight = 0;
 	float scale = 1;    // on-screen width ÷ source width
@@ -36,8 +36,6 @@ public:
 	void drawBatch(engine::Texture &p_texture, const engine::BatchVertex *p_vertices, int p_quadCount) override;
 	void fillRect(const engine::Rect &p_local, const engine::Affine &p_world, engine::Color4B p_color) override;
 	void fillView(engine::Color4B p_color) override;
-	// Timed as one call, the subtree's picture painted (when it is) and drawn.
-	bool drawFlattened(const engine::Flattening &p_flattening) override;
 	engine::Rect viewRect() const override { return into_->viewRect(); }
 	// Passed on untimed: they only say what the next draws may reach.
 	void setClip(const engine::Rect &p_clip) override { into_->setClip(p_clip); }

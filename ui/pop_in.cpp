@@ -7,8 +7,6 @@ namespace zest {
 void popInPanel(engine::Node &p_panel) {
 	using namespace engine;
 	p_panel.setVisible(true);
-	// Growing, it is drawn from one picture of it rather than each part resampled anew.
-	p_panel.setFlattenedWhileScaled(true);
 	p_panel.setScale(0.01f);
 	p_panel.runAction(Sequence::create({ScaleTo::create(0.2, 1.1f), ScaleTo::create(0.02, 1.0f)}));
 }

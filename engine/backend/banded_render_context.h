@@ -53,8 +53,6 @@ public:
 		context_.fillRect(p_local, p_world, p_color);
 	}
 	Rect viewRect() const override { return context_.viewRect(); }
-	// Painted at once on this thread; the picture is then drawn like any other.
-	bool drawFlattened(const Flattening &p_flattening) override { return context_.drawFlattened(p_flattening); }
 	void setClip(const Rect &p_clip) override { context_.setClip(p_clip); }
 	void clearClip() override { context_.clearClip(); }
 	Rect clipRect() const override { return context_.clipRect(); }

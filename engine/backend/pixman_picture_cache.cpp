@@ -71,14 +71,6 @@ PictureCache::Key PictureCache::copyKey(uint64_t p_texture, const Rect &p_source
 	return CopyKey::of(p_texture, p_source, p_map, packTint(p_tint));
 }
 
-PictureCache::Key PictureCache::flattenedKey(const void *p_subtree, PixelBox p_area) {
-	Key key;
-	key.map[0] = int64_t(reinterpret_cast<uintptr_t>(p_subtree));
-	key.map[1] = int64_t(uint64_t(uint32_t(p_area.x0)) << 32 | uint32_t(p_area.y0));
-	key.map[2] = int64_t(uint64_t(uint32_t(p_area.x1)) << 32 | uint32_t(p_area.y1));
-	return key;
-}
-
 PictureCache::PictureCache() {
 	pictures_.reserve(1024);
 	passing_.reserve(kPassingPictures);

@@ -62,9 +62,6 @@ public:
 	using Key = CopyKey;
 	static Key baseKey(uint64_t p_texture, Color3B p_tint);
 	static Key copyKey(uint64_t p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint);
-	// A flattened subtree's picture (RenderContext::drawFlattened) showing the frame's p_area:
-	// under texture 0, which no texture has.
-	static Key flattenedKey(const void *p_subtree, PixelBox p_area);
 
 	PictureCache();
 	~PictureCache();

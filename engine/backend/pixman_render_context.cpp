@@ -606,7 +606,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 }
 
 void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4],
-		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame, bool p_replace, bool p_exact) {
+		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame, bool p_replace) {
 	const float w = p_source.size.width, h = p_source.size.height;
 	// Where the source's corners (0, 0), (w, 0), (0, h) and (w, h) land.
 	Vec2 p0 = p_topLeft;
@@ -617,9 +617,7 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 	const float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
 	const bool square = axisAligned(p_map);
 	Box area;
-	if (square && p_exact) {
-		area = {int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))};
-	} else if (square) {
+	if (square) {
 		// Placed as SDL places a stretched picture; the picture then spans those pixels exactly.
 		area = {cut(minX), cut(minY), cut(minX) + cut(maxX - minX), cut(minY) + cut(maxY - minY)};
 		auto snapX = [&](float p_x) { return float(p_x - minX < maxX - p_x ? area.x0 : area.x1); };
@@ -724,75 +722,7 @@ void PixmanRenderContext::resampleCopy(const BlitTarget &p_into, const ResampleS
 }
 
 BlitTarget PixmanRenderContext::frameBits() const {
-	if (painting_) {
-		return {painting_->pixels, painting_->width, painting_->width, painting_->height};
-	}
 	return {static_cast<uint32_t *>(surface_->pixels), surface_->pitch / 4, width_, height_};
-}
-
-bool PixmanRenderContext::drawFlattened(const Flattening &p_flattening) {
-	if (!surface_ || preparing_ || painting_ || !p_flattening.paint) {
-		return false;
-	}
-	const Rect &bounds = p_flattening.bounds;
-	const float top = float(height_) - (bounds.origin.y + bounds.size.height), bottom = float(height_) - bounds.origin.y;
-	const Box area = intersection({cut(std::floor(bounds.origin.x)), cut(std::floor(top)),
-			cut(std::ceil(bounds.origin.x + bounds.size.width)), cut(std::ceil(bottom))}, clip_);
-	if (area.x0 >= area.x1 || area.y0 >= area.y1) {
-		return false;
-	}
-	// A subtree that moves or changes its size where it rests gets a new picture.
-	const PictureCache::Key key = PictureCache::flattenedKey(p_flattening.subtree, area);
-	Picture *picture = pictures_.find(key);
-	if (!picture) {
-		Picture made = pictures_.makePicture(area.x1 - area.x0, area.y1 - area.y0);
-		if (!made.pixels) {
-			return false;
-		}
-		paintFlattened(p_flattening, made, area);
-		made.passing = true;
-		picture = pictures_.insert(key, made);
-	}
-	++drawCalls_;
-	// Its pixels are the frame's at rest, mapped to now exactly: its edge is a clear margin, so
-	// it needs neither SDL's whole-pixel placing nor antialiasing.
-	const Affine &world = p_flattening.toNow;
-	const Rect local{{float(area.x0), float(height_ - area.y1)}, {float(area.x1 - area.x0), float(area.y1 - area.y0)}};
-	Vec2 corners[4];
-	transformedCorners(local, world, corners);
-	if (!boundingBox(corners, 4).intersects(clipRect())) {
-		return true;
-	}
-	const float map[4] = {world.a, -world.c, -world.b, world.d};
-	const Vec2 topLeft{corners[3].x, float(height_) - corners[3].y};
-	drawThrough(frame(), *picture, {{0, 0}, {local.size.width, local.size.height}}, map, topLeft, 255, true, false, true);
-	return true;
-}
-
-void PixmanRenderContext::paintFlattened(const Flattening &p_flattening, Picture &p_picture, Box p_area) {
-	const int width = width_, height = height_;
-	const Box clip = clip_;
-	const std::array<Box, 8> pendingClear = pendingClear_;
-	const int pendingClears = pendingClears_;
-	const bool keepWrites = keepWrites_;
-	// The picture is the frame's p_area, already clear: its own pixels, y down from its top.
-	painting_ = &p_picture;
-	width_ = p_picture.width;
-	height_ = p_picture.height;
-	clip_ = {0, 0, width_, height_};
-	pendingClears_ = 0;
-	keepWrites_ = false;
-	Affine shift;
-	shift.tx = -float(p_area.x0);
-	shift.ty = float(p_area.y1 - height);
-	p_flattening.paint(p_flattening.paintWith, *this, shift);
-	painting_ = nullptr;
-	width_ = width;
-	height_ = height;
-	clip_ = clip;
-	pendingClear_ = pendingClear;
-	pendingClears_ = pendingClears;
-	keepWrites_ = keepWrites;
 }
 
 void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns,

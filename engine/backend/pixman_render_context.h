@@ -87,10 +87,6 @@ public:
 	bool beginPreparing(double p_seconds) override;
 	bool mayMake() const override;
 	bool endPreparing() override;
-	// The subtree's picture is one of the copies (counted in their budget), let go at the end of
-	// the first frame that does not draw it. It is painted at once, on this thread, even while
-	// the frame's writes are kept; a subtree flattened within it is drawn as always.
-	bool drawFlattened(const Flattening &p_flattening) override;
 
 	// Draws issued since beginFrame, and whether the last frame needed no clearing at all
 	// (benchmarks, tests).
@@ -137,10 +133,9 @@ private:
 	bool drawTurnedCopy(Texture &p_texture, const Rect &p_source, const float p_map[4], Vec2 p_topLeft, Color3B p_tint,
 			uint8_t p_opacity);
 	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft;
-	// p_replace (a new copy, not zeroed) writes every pixel of p_into in place of what it held;
-	// p_exact places an upright picture where p_map puts it, not on whole pixels as SDL does.
+	// p_replace (a new copy, not zeroed) writes every pixel of p_into in place of what it held.
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
-			uint8_t p_opacity, bool p_onFrame, bool p_replace = false, bool p_exact = false);
+			uint8_t p_opacity, bool p_onFrame, bool p_replace = false);
 	// Draws p_picture 1:1 with its top-left at (p_x, p_y), turned by p_quarterTurns quarter
 	// turns clockwise (only a turnable picture), within p_within when given.
 	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0, const Box *p_within = nullptr);
@@ -164,10 +159,7 @@ private:
 	void drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint);
 	// Resamples into a copy being made, in bands when it is large and there are bands.
 	void resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
-	// Paints a flattened subtree into p_picture, which shows the frame's pixels p_area.
-	void paintFlattened(const Flattening &p_flattening, Picture &p_picture, Box p_area);
 	Canvas frame() const { return {frameBits(), clip_}; }
-	// What draws write into: the frame, or the flattened picture being painted.
 	BlitTarget frameBits() const;
 
 	PictureCache pictures_;
@@ -213,8 +205,6 @@ private:
 	void moveMasksOutOf(const Box *p_area);
 	const uint8_t *maskOf(const Write &p_write) const;
 	bool keepWrites_ = false;
-	// Set while a flattened subtree is painted: its picture, which draws write into at once.
-	const Picture *painting_ = nullptr;
 	// Writes of this frame whose masks are in coverage_.
 	std::vector<size_t> masksInCoverage_;
 	RowBands *rowBands_ = nullptr;

@@ -1,9 +1,6 @@
 // Draws a node and its subtree: hidden subtrees are skipped, children with z < 0 come
 // before their parent, the rest after it, in order of z and then of insertion. A node with a
-// clip (Node::setClipRect) narrows the context's clip for itself and its subtree. A node
-// flattened while scaled (Node::setFlattenedWhileScaled) and not at scale 1 is offered to the
-// context whole (RenderContext::drawFlattened), as it would look at scale 1; a context that
-// declines gets the subtree drawn as always.
+// clip (Node::setClipRect) narrows the context's clip for itself and its subtree.
 #pragma once
 
 #include "engine/math.h"

@@ -338,15 +338,15 @@ void Node::addKeyListener(KeyListener p_listener) { keyListeners_.push_back(std:
 
 // Transforms -------------------------------------------------------------------------------------
 
-Affine Node::nodeToParentTransform(float p_scaleX, float p_scaleY) const {
+Affine Node::nodeToParentTransform() const {
 	const float radians = rotation_ * float(std::numbers::pi / 180.0);
 	const float cosine = std::cos(radians);
 	const float sine = std::sin(radians);
 	// Clockwise rotation in a y-up space, after scaling about the pivot.
-	const float a = cosine * p_scaleX;
-	const float b = -sine * p_scaleX;
-	const float c = sine * p_scaleY;
-	const float d = cosine * p_scaleY;
+	const float a = cosine * scaleX_;
+	const float b = -sine * scaleX_;
+	const float c = sine * scaleY_;
+	const float d = cosine * scaleY_;
 	const Vec2 pivot{pivot_.x * contentSize_.width, pivot_.y * contentSize_.height};
 	const Vec2 anchor{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
 	// The anchor sits on the position; scale and rotation turn about the pivot.

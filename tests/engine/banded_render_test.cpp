@@ -27,8 +27,7 @@ namespace {
 class BandedRenderTest : public EngineTest {
 protected:
 	// A busy scene: a backdrop carried across the margins, large pictures, pictures moving,
-	// growing, turning and fading across the bands' edge, a label changing, a pop-up growing, a
-	// turning rain.
+	// growing, turning and fading across the bands' edge, a label changing, a turning rain.
 	void buildScene() {
 		sprites_.clear();
 		RefPtr<Scene> scene = runNewScene();
@@ -86,21 +85,6 @@ protected:
 		stock->setPosition(284, 180);
 		sky->addChild(stock);
 		stock_ = stock.get();
-		// A pop-up growing again and again across the seam, drawn from one picture of it.
-		RefPtr<Sprite> popUp = Sprite::create("Box100x50.png");
-		popUp->setPosition(150, 170);
-		RefPtr<Label> word = Label::create("Pop", "DejaVuSans.ttf", 20);
-		word->setTextColor({250, 250, 40, 255});
-		word->setPosition(50, 25);
-		popUp->addChild(word);
-		RefPtr<Sprite> knob = Sprite::create("Square64.png");
-		knob->setScale(0.4f);
-		knob->setRotation(25);
-		knob->setPosition(90, 45);
-		popUp->addChild(knob);
-		popUp->setFlattenedWhileScaled(true);
-		sky->addChild(popUp);
-		popUp_ = popUp.get();
 		ParticleSettings rain;
 		rain.textureName = "Square64.png";
 		rain.capacity = 60;
@@ -127,7 +111,6 @@ protected:
 		}
 		sprites_.back()->setRotation(float(p_frame) * 2.5f);
 		bar_->setPercent(float(p_frame % 100));
-		popUp_->setScale(p_frame % 40 < 13 ? 0.1f + 0.08f * float(p_frame % 40) : 1.0f);
 		char text[32];
 		std::snprintf(text, sizeof text, "$%d.%02d", 40 + p_frame / 7, p_frame % 100);
 		money_->setString(text);
@@ -137,7 +120,6 @@ protected:
 
 	std::vector<Sprite *> sprites_;
 	ProgressBar *bar_ = nullptr;
-	Sprite *popUp_ = nullptr;
 	Label *money_ = nullptr;
 	Label *stock_ = nullptr;
 };

@@ -68,8 +68,6 @@ struct Mismatch {
 	int worstNearby = 0;
 	int pixels = 0;
 	int within8 = 0;
-	// Pixels more than 64 from every pixel of the other frame at most one pixel away.
-	int farNearby = 0;
 };
 
 inline Mismatch compare(const OffscreenCanvas &p_ours, const OffscreenCanvas &p_sdl) {
@@ -92,7 +90,6 @@ inline Mismatch compare(const OffscreenCanvas &p_ours, const OffscreenCanvas &p_
 				}
 			}
 			mismatch.worstNearby = std::max(mismatch.worstNearby, nearby);
-			mismatch.farNearby += nearby > 64;
 			mismatch.within8 += difference(ours, p_sdl.row(y)[x]) <= 8;
 			++mismatch.pixels;
 		}

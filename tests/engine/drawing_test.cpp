@@ -260,63 +260,6 @@ TEST_F(DrawingTest, AFrameMakesItsFirstCopiesAndLeavesTheRestForTheNextFrames) {
 	EXPECT_EQ(copies[5], copies[4]);
 }
 
-// A pop-up growing into place, drawn as one picture of it at rest scaled in one pass, looks as
-// its parts drawn one by one at that scale do, but for edges a fraction of a pixel apart (each
-// part is placed on whole pixels, the picture where it lands); its children make no copies of
-// their own while it grows, and the picture goes once it is at rest.
-TEST_F(DrawingTest, AFlattenedPanelGrowsFromOnePictureOfItAtRest) {
-	Sprite *panel = nullptr;
-	start([&](Scene &p_scene) {
-		RefPtr<GradientLayer> sky = GradientLayer::create(kTop, kBottom, {0, -1});
-		p_scene.addChild(sky);
-		RefPtr<Sprite> box = Sprite::create("Box100x50.png");
-		box->setPosition(240, 150);
-		RefPtr<Sprite> corner = Sprite::create("Square64.png");
-		corner->setScale(0.5f);
-		corner->setRotation(30);
-		corner->setPosition(90, 40);
-		box->addChild(corner);
-		RefPtr<ColorLayer> strip = ColorLayer::create({255, 255, 255, 140});
-		strip->setContentSize({80, 12});
-		strip->setPosition(10, 4);
-		box->addChild(strip);
-		RefPtr<Label> title = Label::create("Cups", "DejaVuSans.ttf", 22);
-		title->setTextColor({250, 250, 40, 255});
-		title->setPosition(50, 28);
-		box->addChild(title);
-		box->setFlattenedWhileScaled(true);
-		p_scene.addChild(box);
-		panel = box.get();
-	});
-	auto flattened = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
-	auto parts = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
-	ASSERT_TRUE(flattened && parts);
-	auto draw = [&](OffscreenCanvas &p_canvas, bool p_flattened) {
-		panel->setFlattenedWhileScaled(p_flattened);
-		SceneDirector::getInstance().drawFrame(p_canvas.beginFrame({0, 0, 0, 255}));
-		p_canvas.endFrame();
-	};
-	for (int frame = 0; frame < 3; ++frame) {
-		draw(*flattened, true);
-	}
-	const size_t atRest = flattened->cachedCopies();
-	for (float scale : {0.3f, 0.7f, 1.1f}) {
-		SCOPED_TRACE(scale);
-		panel->setScale(scale);
-		for (int frame = 0; frame < 3; ++frame) {
-			draw(*flattened, true);
-			draw(*parts, false);
-		}
-		EXPECT_EQ(flattened->cachedCopies(), atRest + 1);
-		const Mismatch mismatch = compare(*flattened, *parts);
-		EXPECT_GE(mismatch.within8, mismatch.pixels * 99 / 100);
-		EXPECT_LE(mismatch.farNearby, mismatch.pixels / 400);
-	}
-	panel->setScale(1);
-	draw(*flattened, true);
-	EXPECT_EQ(flattened->cachedCopies(), atRest);
-}
-
 TEST_F(DrawingTest, APictureWithinHalfAPixelOfItsSizeIsDrawnAsItIs) {
 	// 64-pixel squares: at their own size, a fifth of a pixel short (drawn as the first, with
 	// no copy) and a whole pixel short (resampled into a copy of its own).

@@ -113,12 +113,6 @@ public:
 	// Colour and gradient layers are backdrops from the start.
 	void setBackdrop(bool p_backdrop) { backdrop_ = p_backdrop; }
 	bool isBackdrop() const { return backdrop_; }
-	// While its scale is not 1 (a pop-up growing into place), this node and its subtree are
-	// drawn as one picture of them at scale 1, scaled in one pass, where the context can keep
-	// such a picture (RenderContext::drawFlattened); what changes in the subtree meanwhile shows
-	// once the scale is back at 1. Off until switched on.
-	void setFlattenedWhileScaled(bool p_on) { flattenedWhileScaled_ = p_on; }
-	bool isFlattenedWhileScaled() const { return flattenedWhileScaled_; }
 	// Shows this node and its subtree only inside p_rect, given in the node's own space (on
 	// screen, the box around it); clips nest. Touches outside it reach none of the subtree's
 	// buttons, so nothing hidden by a clip can be pressed.
@@ -186,9 +180,7 @@ public:
 	const std::vector<KeyListener> &getKeyListeners() const { return keyListeners_; }
 
 	// Transforms -----------------------------------------------------------------------------
-	Affine nodeToParentTransform() const { return nodeToParentTransform(scaleX_, scaleY_); }
-	// The transform the node would have at another scale (where a growing node comes to rest).
-	Affine nodeToParentTransform(float p_scaleX, float p_scaleY) const;
+	Affine nodeToParentTransform() const;
 	Affine nodeToWorldTransform() const;
 	Vec2 convertToNodeSpace(Vec2 p_worldPoint) const;
 	Vec2 convertToWorldSpace(Vec2 p_localPoint) const;
@@ -262,7 +254,6 @@ private:
 	bool visible_ = true;
 	bool backdrop_ = false;
 	bool clips_ = false;
-	bool flattenedWhileScaled_ = false;
 	Rect clipRect_;
 	bool blocksTouches_ = false;
 	Color3B color_;

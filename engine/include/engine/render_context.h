@@ -7,7 +7,6 @@
 
 namespace engine {
 
-class RenderContext;
 class Texture;
 
 // One corner of a textured quad in screen space (y up) with its own colour.
@@ -15,20 +14,6 @@ struct BatchVertex {
 	Vec2 position;
 	Vec2 uv; // 0..1, v down
 	Color4B color;
-};
-
-// A subtree drawn as one picture of it (Node::setFlattenedWhileScaled).
-struct Flattening {
-	// Names the subtree (its node) from frame to frame.
-	const void *subtree = nullptr;
-	// The subtree where it comes to rest, in screen coordinates: what the picture holds.
-	Rect bounds;
-	// From where it rests to where it is drawn this frame.
-	Affine toNow;
-	// Draws the subtree as it rests into p_into, every world transform first mapped through
-	// p_shift (from the screen into the picture).
-	void (*paint)(void *p_with, RenderContext &p_into, const Affine &p_shift) = nullptr;
-	void *paintWith = nullptr;
 };
 
 class RenderContext {
@@ -47,13 +32,6 @@ public:
 	virtual void fillView(Color4B p_color) = 0;
 	// The whole view in screen coordinates.
 	virtual Rect viewRect() const = 0;
-	// Draws p_flattening's subtree from one picture of it as it rests: made through its paint on
-	// the first frame that draws it so, kept while frames go on drawing it so. False where the
-	// context keeps no such pictures or could not make one: the subtree is then drawn as always.
-	virtual bool drawFlattened(const Flattening &p_flattening) {
-		(void)p_flattening;
-		return false;
-	}
 
 	// Restricts every draw but fillView to p_clip (screen coordinates, whole pixels) until
 	// clearClip; a frame starts without a clip. A context that cannot clip draws everything.
