@@ -251,6 +251,50 @@ PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool 
 	return picture;
 }
 
+PictureCache::Picture PictureCache::packPicture(const uint32_t *p_pixels, int p_width, int p_height) {
+	Picture picture;
+	if (p_width <= 0 || p_height <= 0 || p_width > kMaxSide || p_height > kMaxSide) {
+		return picture;
+	}
+	// The runs, then each row's offset, in one block.
+	const size_t runsBytes = backend::runsBytes(p_width, p_height);
+	auto *runs = static_cast<PixelRun *>(takeBlock(runsBytes + size_t(p_height) * sizeof(int32_t), picture.runsCapacity));
+	if (!runs) {
+		return picture;
+	}
+	fillRuns(runs, p_pixels, p_width, p_height, false);
+	auto *offsets = reinterpret_cast<int32_t *>(reinterpret_cast<uint8_t *>(runs) + runsBytes);
+	auto kept = [&](int p_y) {
+		const PixelRun &run = runs[p_y];
+		return run.first < run.end ? std::pair{std::max(0, run.first - kRowMargin), std::min(p_width, run.end + kRowMargin)}
+								   : std::pair{0, 0};
+	};
+	size_t count = 0;
+	for (int y = 0; y < p_height; ++y) {
+		const auto [first, end] = kept(y);
+		count += size_t(end - first);
+	}
+	picture.pixels = static_cast<uint32_t *>(takeBlock(std::max<size_t>(count, 1) * sizeof(uint32_t), picture.pixelCapacity));
+	if (!picture.pixels) {
+		giveBlock(runs, picture.runsCapacity);
+		return {};
+	}
+	size_t at = 0;
+	for (int y = 0; y < p_height; ++y) {
+		const auto [first, end] = kept(y);
+		std::copy(p_pixels + size_t(y) * size_t(p_width) + first, p_pixels + size_t(y) * size_t(p_width) + end, picture.pixels + at);
+		offsets[y] = int32_t(at) - first;
+		at += size_t(end - first);
+	}
+	picture.runs = runs;
+	picture.runsTried = true;
+	picture.rowOffsets = offsets;
+	picture.width = p_width;
+	picture.height = p_height;
+	picture.bytes = picture.pixelCapacity + picture.runsCapacity;
+	return picture;
+}
+
 void PictureCache::freePicture(Picture &r_picture) {
 	if (r_picture.ownsPixels) {
 		giveBlock(r_picture.pixels, r_picture.pixelCapacity);

@@ -1,7 +1,8 @@
 // PictureCache: the software renderer's premultiplied copies of pictures, as pixman images.
 // A picture is kept once per tint colour (its "base"), so that every draw is a premultiplied
 // composite; a transform that comes back frame after frame gets a copy of its own, resampled
-// once and then composited 1:1, which costs a fraction of resampling on every draw. Opacity is
+// once and then composited 1:1, which costs a fraction of resampling on every draw; a turned
+// copy keeps only its rows' visible pixels, as its box's corners show nothing. Opacity is
 // baked in only for particles, so a fade reuses the same copies. A picture drawn on a second
 // frame gets its runs (software_blit.h), for drawing it 1:1 without pixman. Copies unused for
 // a few seconds, or beyond the memory budget, are dropped. Finding a cached copy (once it has
@@ -45,6 +46,8 @@ public:
 		bool runsTried = false;
 		// It may be read in quarter turns (particles' copies).
 		bool turnable = false;
+		// Kept as its rows' visible pixels (BlitSource::rowOffsets), which follow its runs.
+		const int32_t *rowOffsets = nullptr;
 		// Needed only while it is drawn (one colour's text in colours, for its copies): dropped
 		// at the end of a frame that did not use it, not a sweep later.
 		bool passing = false;
@@ -83,6 +86,11 @@ public:
 	// maker writes every pixel), not cached yet; null beyond the largest side or when memory
 	// runs out.
 	Picture makePicture(int p_width, int p_height, bool p_zeroed = true);
+	// A picture of p_pixels (p_width × p_height, rows packed) kept as each row's visible pixels
+	// and its runs, for drawing upright only: what a turned copy needs, whose corners show
+	// nothing (a limb turned 20 degrees holds half of its box). Not cached yet; null pixels when
+	// memory runs out.
+	Picture packPicture(const uint32_t *p_pixels, int p_width, int p_height);
 	// Drops p_key's picture (a texture's picture before its pixels were drawn again).
 	void drop(const Key &p_key);
 	// Takes p_picture into the cache (dropping the oldest beyond the budget) and returns it;

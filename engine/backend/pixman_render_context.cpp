@@ -70,6 +70,10 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 
 // Copies of mostly flat pictures this large (in pixels) are not made.
 constexpr size_t kLargestFlatCopy = size_t(1) << 19;
+// Turned copies up to this many pixels are kept as their rows' visible pixels (a limb's, a
+// head's, a lemon's: the most of the copies, turned at every degree); larger ones whole, so
+// that the whole one made first needs no more room than this.
+constexpr size_t kLargestPackedCopy = size_t(1) << 18;
 // Beyond its first, a frame makes copies of at most this share of its pixels (or this many).
 constexpr size_t kCopiedShare = 16;
 constexpr size_t kLeastCopiedPerFrame = size_t(1) << 18;
@@ -584,6 +588,20 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		return nullptr;
 	}
 	copiedThisFrame_ += pixels;
+	if (!square && !p_turnable && pixels <= kLargestPackedCopy) {
+		// Turned, it is kept as its rows' visible pixels: made whole first, then packed.
+		turnedScratch_.assign(pixels, 0u);
+		drawThrough({{turnedScratch_.data(), width, width, height}, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY},
+				p_bakedOpacity, false);
+		Picture picture = pictures_.packPicture(turnedScratch_.data(), width, height);
+		if (!picture.pixels) {
+			return nullptr;
+		}
+		picture.spanWidth = width;
+		picture.offsetX = minX;
+		picture.offsetY = minY;
+		return pictures_.insert(key, picture);
+	}
 	// An upright copy at full opacity is written whole, in place of what was there.
 	const bool whole = square && !rows && p_bakedOpacity == 255;
 	Picture picture = pictures_.makePicture(rows ? 1 : width, height, !whole);
@@ -753,7 +771,7 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 		return;
 	}
 	beforeDraw(area, p_picture.opaque && p_opacity == 255);
-	writeBlend({p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs}, p_x, p_y, p_quarterTurns,
+	writeBlend({p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs, p_picture.rowOffsets}, p_x, p_y, p_quarterTurns,
 			intersection(area, clip_), p_opacity);
 }
 

@@ -213,6 +213,8 @@ private:
 	mutable bool unmade_ = false;
 	std::chrono::steady_clock::time_point deadline_{};
 	std::vector<Write> writes_;
+	// A turned copy is made here whole before it is packed (PictureCache::packPicture).
+	std::vector<uint32_t> turnedScratch_;
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
 	// Pixels of the copies made this frame.

@@ -216,7 +216,8 @@ TurnedRow turnedRow(const BlitSource &p_source, int p_turns, int p_j) {
 	const PixelRun *rows = p_source.runs, *columns = p_source.runs + h;
 	switch (p_turns) {
 		case 0:
-			return {p_source.pixels + ptrdiff_t(p_j) * w, 1, rows ? rows[p_j].first : 0, rows ? rows[p_j].end : w};
+			return {p_source.pixels + (p_source.rowOffsets ? ptrdiff_t(p_source.rowOffsets[p_j]) : ptrdiff_t(p_j) * w), 1,
+					rows ? rows[p_j].first : 0, rows ? rows[p_j].end : w};
 		case 1:
 			return {p_source.pixels + ptrdiff_t(h - 1) * w + p_j, -ptrdiff_t(w), h - columns[p_j].end, h - columns[p_j].first};
 		case 2:
@@ -421,7 +422,7 @@ void blendOver(const BlitTarget &p_into, const BlitSource &p_source, int p_x, in
 	const int i1 = std::min({turnedWidth, p_clip.x1 - p_x, p_into.width - p_x});
 	const int j0 = std::max({0, p_clip.y0 - p_y, -p_y});
 	const int j1 = std::min({turnedHeight, p_clip.y1 - p_y, p_into.height - p_y});
-	if (!p_source.pixels || (!p_source.runs && turns != 0) || i0 >= i1 || j0 >= j1) {
+	if (!p_source.pixels || ((!p_source.runs || p_source.rowOffsets) && turns != 0) || i0 >= i1 || j0 >= j1) {
 		return;
 	}
 	auto rowOf = [&](int p_j) {

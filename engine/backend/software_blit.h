@@ -36,14 +36,20 @@ struct BlitTarget {
 	int height;
 };
 
-// A premultiplied picture (rows packed) and its runs: p_height rows, then p_width columns.
-// Without runs, a picture is drawn upright only, every row whole.
+// A premultiplied picture and its runs: p_height rows, then p_width columns. Without runs, a
+// picture is drawn upright only, every row whole. Its rows are packed, or, with rowOffsets, it
+// keeps only each row's visible pixels and kRowMargin either side (within the row): pixel x
+// of row j is pixels[rowOffsets[j] + x], and it is drawn upright only.
 struct BlitSource {
 	const uint32_t *pixels;
 	int width;
 	int height;
 	const PixelRun *runs;
+	const int32_t *rowOffsets = nullptr;
 };
+// What a picture kept as its rows' visible pixels holds beyond them: what a blend reads past
+// a row's ends as it rounds spans to whole vectors.
+constexpr int kRowMargin = 8;
 
 // The runs of a picture of at most 32767 pixels a side: p_height for its rows, then p_width
 // for its columns, which are found only when p_columns (a picture read in quarter turns) and

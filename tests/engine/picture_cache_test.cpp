@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,3 +110,61 @@ TEST(PictureCacheTest, APassingPictureGoesAtTheEndOfTheFirstFrameThatDidNotUseIt
 }
 
 } // namespace
+
+// A turned copy kept as its rows' visible pixels blends exactly as the whole picture does,
+// through every clip and at any opacity, and holds little more than those pixels.
+TEST(PictureCacheTest, APackedPictureBlendsAsTheWholeOneAndHoldsOnlyItsRows) {
+	using namespace engine::backend;
+	// A limb turned a third of the way round: a band across its box, soft at its edges; an empty
+	// row, and rows that reach the box's sides.
+	constexpr int kWidth = 120, kHeight = 90;
+	std::vector<uint32_t> whole(size_t(kWidth) * kHeight, 0);
+	for (int y = 0; y < kHeight; ++y) {
+		if (y == 40) {
+			continue;
+		}
+		for (int x = 0; x < kWidth; ++x) {
+			const float across = float(x) - 1.2f * float(y) + 20;
+			if (across > -14 && across < 14) {
+				const uint32_t a = std::abs(across) > 11 ? uint32_t(x * 7 + y * 3) % 256 : 255;
+				whole[size_t(y) * kWidth + size_t(x)] = a << 24 | (a / 2) << 16 | (a / 3) << 8 | (a * (x % 5)) / 4;
+			}
+		}
+	}
+	PictureCache cache;
+	const PictureCache::Picture packed = cache.packPicture(whole.data(), kWidth, kHeight);
+	ASSERT_NE(packed.pixels, nullptr);
+	EXPECT_LT(packed.pixelCapacity, whole.size() * sizeof(uint32_t) * 2 / 5);
+	PixelRun *runs = findRuns(whole.data(), kWidth, kHeight, false);
+	ASSERT_NE(runs, nullptr);
+	constexpr int kFrameWidth = 160, kFrameHeight = 120;
+	struct Case {
+		int x, y;
+		PixelBox clip;
+		uint8_t opacity;
+	};
+	const Case cases[] = {
+			{20, 15, {0, 0, kFrameWidth, kFrameHeight}, 255},  // inside
+			{20, 15, {0, 0, kFrameWidth, kFrameHeight}, 90},   // faded
+			{-30, -20, {0, 0, kFrameWidth, kFrameHeight}, 255}, // over the top-left corner
+			{70, 50, {0, 0, kFrameWidth, kFrameHeight}, 255},  // over the bottom-right corner
+			{20, 15, {47, 30, 61, 80}, 255},                   // clipped through the band's middle
+			{20, 15, {23, 10, 29, 100}, 200},                  // a clip narrower than a vector
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " opacity " + std::to_string(c.opacity));
+		std::vector<uint32_t> fromPacked(size_t(kFrameWidth) * kFrameHeight);
+		for (size_t i = 0; i < fromPacked.size(); ++i) {
+			fromPacked[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+		}
+		std::vector<uint32_t> fromWhole = fromPacked;
+		const BlitTarget into{fromPacked.data(), kFrameWidth, kFrameWidth, kFrameHeight};
+		blendOver(into, {packed.pixels, kWidth, kHeight, packed.runs, packed.rowOffsets}, c.x, c.y, 0, c.clip, c.opacity);
+		blendOver({fromWhole.data(), kFrameWidth, kFrameWidth, kFrameHeight}, {whole.data(), kWidth, kHeight, runs}, c.x, c.y, 0, c.clip,
+				c.opacity);
+		EXPECT_EQ(fromPacked, fromWhole);
+	}
+	std::free(runs);
+	cache.insert(PictureCache::baseKey(5, {255, 255, 255}), packed);
+	EXPECT_EQ(cache.bytes(), packed.pixelCapacity + packed.runsCapacity);
+}
