@@ -46,7 +46,8 @@ BandedRenderContext::BandedRenderContext(int p_bands) {
 #else
 	(void)p_bands;
 #endif
-	context_.keepWrites(bands_ > 1);
+	// Kept with one band too: what later writes hide is then not written.
+	context_.keepWrites(true);
 	if (bands_ > 1) {
 		context_.shareCopiesWith(this);
 	}
@@ -66,9 +67,10 @@ BandedRenderContext::~BandedRenderContext() {
 }
 
 void BandedRenderContext::endFrame() {
-	if (bands_ > 1 && context_.target()) {
+	if (context_.target()) {
 		const auto start = std::chrono::steady_clock::now();
 		context_.settleFrame();
+		context_.cullHiddenWrites();
 		auto playRows = [](void *p_context, int p_top, int p_bottom) {
 			static_cast<const PixmanRenderContext *>(p_context)->playWrites(p_top, p_bottom);
 		};

@@ -4,8 +4,10 @@
 // frame; at the frame's end the writes are made in horizontal bands of the frame, each band on
 // a thread of its own (the first on the caller's), each clipped to its rows. Every pixel
 // depends only on its own place, so the pixels are exactly those of one thread's frame, and
-// the copies are made and held once. With one band it is that context, writing as the draws
-// come, and no thread is started: the browser build has no threads and always has one band.
+// the copies are made and held once. Before the bands write, what later writes hide is
+// dropped (PixmanRenderContext::cullHiddenWrites). With one band the writes are kept and
+// culled all the same and then made on the caller's thread, and no thread is started: the
+// browser build has no threads and always has one band.
 // Steady frames allocate nothing. Backend only; its calls come from one thread.
 #pragma once
 
@@ -32,6 +34,8 @@ public:
 	// The bands for this process: two where it may run on two cores or more, else one.
 	static int bandsForThisMachine();
 	int bands() const { return bands_; }
+	// As PixmanRenderContext's, for the last frame (tests).
+	int writesHidden() const { return context_.writesHidden(); }
 
 	// As PixmanRenderContext's.
 	bool setTarget(SDL_Surface *p_surface) { return context_.setTarget(p_surface); }

@@ -53,6 +53,10 @@ public:
 		bool passing = false;
 		// The share of its pixels that equal the one on their right; below 0 until measured.
 		mutable float flatness = -1;
+		// The box of its pixels that are opaque, through its middle (a panel without its round
+		// corners), once its runs are found; empty when there is none.
+		mutable PixelBox opaqueMiddle{0, 0, 0, 0};
+		mutable bool opaqueMiddleFound = false;
 		uint64_t made = 0;
 		uint64_t lastUsed = 0;
 		size_t bytes = 0;

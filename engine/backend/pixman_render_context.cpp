@@ -145,6 +145,28 @@ bool PixmanRenderContext::mostlyFlat(const Picture &p_picture) {
 	return p_picture.flatness >= 0.75f;
 }
 
+PixelBox PixmanRenderContext::opaqueMiddle(const Picture &p_picture) {
+	if (!p_picture.opaqueMiddleFound && p_picture.runs) {
+		p_picture.opaqueMiddleFound = true;
+		// The middle row's opaque run, and the rows above and below it whose opaque runs hold it.
+		const PixelRun *runs = p_picture.runs;
+		const int middle = p_picture.height / 2;
+		const int x0 = runs[middle].opaqueFirst, x1 = runs[middle].opaqueEnd;
+		if (x0 < x1) {
+			auto holds = [&](int p_y) { return runs[p_y].opaqueFirst <= x0 && runs[p_y].opaqueEnd >= x1; };
+			int y0 = middle, y1 = middle + 1;
+			while (y0 > 0 && holds(y0 - 1)) {
+				--y0;
+			}
+			while (y1 < p_picture.height && holds(y1)) {
+				++y1;
+			}
+			p_picture.opaqueMiddle = {x0, y0, x1, y1};
+		}
+	}
+	return p_picture.opaqueMiddle;
+}
+
 PixmanRenderContext::PixmanRenderContext() = default;
 
 PixmanRenderContext::~PixmanRenderContext() {
@@ -257,16 +279,18 @@ void PixmanRenderContext::writeFill(Box p_box, uint32_t p_pixel) {
 		backend::fillBox(frameBits(), p_box, p_pixel);
 		return;
 	}
-	writes_.push_back({.kind = Write::Kind::Fill, .box = p_box, .pixel = p_pixel});
+	writes_.push_back({.kind = Write::Kind::Fill, .box = p_box, .pixel = p_pixel,
+			.replaces = (p_pixel >> 24) == 0xFF ? p_box : Box{0, 0, 0, 0}});
 }
 
-void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity) {
+void PixmanRenderContext::writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity,
+		bool p_replaces) {
 	if (!keepWrites_) {
 		blendOver(frameBits(), p_source, p_x, p_y, p_quarterTurns, p_clip, p_opacity);
 		return;
 	}
 	writes_.push_back({.kind = Write::Kind::Blend, .box = p_clip, .picture = p_source, .x = p_x, .y = p_y,
-			.quarterTurns = p_quarterTurns, .opacity = p_opacity});
+			.quarterTurns = p_quarterTurns, .opacity = p_opacity, .replaces = p_replaces ? p_clip : Box{0, 0, 0, 0}});
 }
 
 // A kept write's coverage stays where it was rasterised, as the turned draws of a frame seldom
@@ -321,12 +345,13 @@ const uint8_t *PixmanRenderContext::maskOf(const Write &p_write) const {
 	return masks_.data() + p_write.mask;
 }
 
-void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend) {
+void PixmanRenderContext::writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend, Box p_replaces) {
 	if (!keepWrites_) {
 		resample(frameBits(), p_source, p_box, p_blend);
 		return;
 	}
-	Write write{.kind = Write::Kind::Resample, .box = p_box, .resampled = p_source, .blend = p_blend};
+	Write write{.kind = Write::Kind::Resample, .box = p_box, .resampled = p_source, .blend = p_blend,
+			.replaces = p_blend.replace && !p_blend.coverage ? p_box : intersection(p_replaces, p_box)};
 	if (p_blend.coverage) {
 		keepMask(write, p_blend.coverage, p_blend.coverageStride);
 		write.blend.coverage = nullptr;
@@ -351,35 +376,117 @@ void PixmanRenderContext::writeCovered(Box p_box, uint32_t p_pixel, const uint8_
 	writes_.push_back(write);
 }
 
+namespace {
+
+int64_t areaOf(PixelBox p_box) { return p_box.x0 < p_box.x1 && p_box.y0 < p_box.y1 ? int64_t(p_box.x1 - p_box.x0) * (p_box.y1 - p_box.y0) : 0; }
+
+} // namespace
+
+void PixmanRenderContext::cullHiddenWrites() {
+	// The largest writes that replace what they cover: a small one hides too little to pay for
+	// looking at every write beneath it.
+	constexpr size_t kHiders = 8;
+	const int64_t least = int64_t(width_) * int64_t(height_) / 32;
+	std::array<size_t, kHiders> hiders{};
+	size_t count = 0;
+	for (size_t i = 0; i < writes_.size(); ++i) {
+		const int64_t area = areaOf(writes_[i].replaces);
+		if (area < least || area == 0) {
+			continue;
+		}
+		if (count < kHiders) {
+			hiders[count++] = i;
+			continue;
+		}
+		size_t smallest = 0;
+		for (size_t k = 1; k < count; ++k) {
+			if (areaOf(writes_[hiders[k]].replaces) < areaOf(writes_[hiders[smallest]].replaces)) {
+				smallest = k;
+			}
+		}
+		if (area > areaOf(writes_[hiders[smallest]].replaces)) {
+			hiders[smallest] = i;
+		}
+	}
+	// In the order they are written, a few of them.
+	for (size_t k = 1; k < count; ++k) {
+		for (size_t j = k; j > 0 && hiders[j - 1] > hiders[j]; --j) {
+			std::swap(hiders[j - 1], hiders[j]);
+		}
+	}
+	writesHidden_ = 0;
+	for (size_t i = 0; i < writes_.size(); ++i) {
+		Write &write = writes_[i];
+		const int64_t whole = areaOf(write.box);
+		int64_t largest = 0;
+		for (size_t k = 0; k < count && whole > 0; ++k) {
+			if (hiders[k] <= i) {
+				continue;
+			}
+			const Box under = intersection(write.box, writes_[hiders[k]].replaces);
+			const int64_t area = areaOf(under);
+			if (area == whole) {
+				write.hidden = true;
+				break;
+			}
+			if (area > largest) {
+				largest = area;
+				write.hole = under;
+			}
+		}
+		writesHidden_ += write.hidden || largest > 0;
+	}
+}
+
 void PixmanRenderContext::playWrites(int p_top, int p_bottom) const {
 	const BlitTarget frame = frameBits();
 	for (const Write &write : writes_) {
-		// The write's rows within the band; a mask starts at the box's first row.
+		// The write's rows within the band.
 		const Box box{write.box.x0, std::max(write.box.y0, p_top), write.box.x1, std::min(write.box.y1, p_bottom)};
-		if (box.y0 >= box.y1 || box.x0 >= box.x1) {
+		if (write.hidden || box.y0 >= box.y1 || box.x0 >= box.x1) {
 			continue;
 		}
-		auto mask = [&] { return maskOf(write) + ptrdiff_t(box.y0 - write.box.y0) * write.maskStride; };
-		switch (write.kind) {
-			case Write::Kind::Fill:
-				backend::fillBox(frame, box, write.pixel);
-				break;
-			case Write::Kind::Blend:
-				blendOver(frame, write.picture, write.x, write.y, write.quarterTurns, box, write.opacity);
-				break;
-			case Write::Kind::Resample: {
-				ResampleBlend blend = write.blend;
-				if (write.maskAt != Write::MaskAt::None) {
-					blend.coverage = mask();
-					blend.coverageStride = write.maskStride;
-				}
-				resample(frame, write.resampled, box, blend);
-				break;
-			}
-			case Write::Kind::Covered:
-				fillCovered(frame, box, write.pixel, mask(), write.maskStride);
-				break;
+		const Box hole = write.hole;
+		if (areaOf(hole) == 0) {
+			playWrite(frame, write, box);
+			continue;
 		}
+		// Around its hole: the rows above and below it, and either side of it.
+		const int holeTop = std::max(box.y0, hole.y0), holeBottom = std::min(box.y1, hole.y1);
+		const Box pieces[4] = {{box.x0, box.y0, box.x1, std::min(box.y1, hole.y0)}, {box.x0, std::max(box.y0, hole.y1), box.x1, box.y1},
+				{box.x0, holeTop, hole.x0, holeBottom}, {hole.x1, holeTop, box.x1, holeBottom}};
+		for (const Box &piece : pieces) {
+			if (areaOf(piece) > 0) {
+				playWrite(frame, write, piece);
+			}
+		}
+	}
+}
+
+void PixmanRenderContext::playWrite(const BlitTarget &p_frame, const Write &p_write, Box p_box) const {
+	// A mask starts at the write's first pixel.
+	auto mask = [&] {
+		return maskOf(p_write) + ptrdiff_t(p_box.y0 - p_write.box.y0) * p_write.maskStride + (p_box.x0 - p_write.box.x0);
+	};
+	switch (p_write.kind) {
+		case Write::Kind::Fill:
+			backend::fillBox(p_frame, p_box, p_write.pixel);
+			break;
+		case Write::Kind::Blend:
+			blendOver(p_frame, p_write.picture, p_write.x, p_write.y, p_write.quarterTurns, p_box, p_write.opacity);
+			break;
+		case Write::Kind::Resample: {
+			ResampleBlend blend = p_write.blend;
+			if (p_write.maskAt != Write::MaskAt::None) {
+				blend.coverage = mask();
+				blend.coverageStride = p_write.maskStride;
+			}
+			resample(p_frame, p_write.resampled, p_box, blend);
+			break;
+		}
+		case Write::Kind::Covered:
+			fillCovered(p_frame, p_box, p_write.pixel, mask(), p_write.maskStride);
+			break;
 	}
 }
 
@@ -684,7 +791,25 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		const bool opaque = p_base.opaque && p_opacity == 255;
 		if (p_onFrame) {
 			beforeDraw(area, opaque);
-			writeResample(from, box, {opaque, p_opacity, nullptr, 0});
+			Box replaces{0, 0, 0, 0};
+			if (!opaque && p_opacity == 255 && keepWrites_) {
+				// Where it lands, less the screen pixels whose taps may reach past it.
+				const PixelBox middle = opaqueMiddle(p_base);
+				const float u0 = std::clamp(float(middle.x0) - p_source.origin.x, 0.0f, w);
+				const float u1 = std::clamp(float(middle.x1) - p_source.origin.x, 0.0f, w);
+				const float v0 = std::clamp(float(middle.y0) - p_source.origin.y, 0.0f, h);
+				const float v1 = std::clamp(float(middle.y1) - p_source.origin.y, 0.0f, h);
+				if (u0 < u1 && v0 < v1) {
+					auto at = [&](float p_u, float p_v) {
+						return Vec2{p0.x + (p1.x - p0.x) * p_u / w + (p2.x - p0.x) * p_v / h, p0.y + (p1.y - p0.y) * p_u / w + (p2.y - p0.y) * p_v / h};
+					};
+					const Vec2 a = at(u0, v0), b = at(u1, v1);
+					const int reach = int(std::ceil(std::max(std::hypot(p1.x - p0.x, p1.y - p0.y) / w, std::hypot(p2.x - p0.x, p2.y - p0.y) / h))) + 1;
+					replaces = {int(std::floor(std::min(a.x, b.x))) + reach, int(std::floor(std::min(a.y, b.y))) + reach,
+							int(std::ceil(std::max(a.x, b.x))) - reach, int(std::ceil(std::max(a.y, b.y))) - reach};
+				}
+			}
+			writeResample(from, box, {opaque, p_opacity, nullptr, 0}, replaces);
 		} else {
 			if (p_replace && (box.x0 > 0 || box.y0 > 0 || box.x1 < p_into.bits.width || box.y1 < p_into.bits.height)) {
 				for (int y = 0; y < p_into.bits.height; ++y) {
@@ -770,9 +895,10 @@ void PixmanRenderContext::blit(const Picture &p_picture, int p_x, int p_y, uint8
 	if (p_quarterTurns % 4 != 0 && !(p_picture.runs && p_picture.turnable)) {
 		return;
 	}
-	beforeDraw(area, p_picture.opaque && p_opacity == 255);
+	const bool opaque = p_picture.opaque && p_opacity == 255;
+	beforeDraw(area, opaque);
 	writeBlend({p_picture.pixels, p_picture.width, p_picture.height, p_picture.runs, p_picture.rowOffsets}, p_x, p_y, p_quarterTurns,
-			intersection(area, clip_), p_opacity);
+			intersection(area, clip_), p_opacity, opaque);
 }
 
 void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, const Rect &p_local, const Affine &p_world,
@@ -829,7 +955,7 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		if (sw > 0 && sh > 0) {
 			beforeDraw(area, opaque);
 			writeBlend({picture->pixels, picture->width, picture->height, picture->runs}, x - sx, y - sy, 0,
-					intersection(area, clip_), p_tint.a);
+					intersection(area, clip_), p_tint.a, opaque);
 		}
 		return;
 	}

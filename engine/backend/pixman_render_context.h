@@ -71,6 +71,10 @@ public:
 	// Large copies are resampled in p_bands' bands (null: on this thread alone); p_bands must
 	// outlive its use here.
 	void shareCopiesWith(RowBands *p_bands) { rowBands_ = p_bands; }
+	// Marks what later kept writes hide, which is then not written: a write wholly under one
+	// that replaces its pixels (an opaque fill or picture, the opaque middle of a panel growing
+	// over the screen) is dropped, and one partly under it skips that part. After settleFrame.
+	void cullHiddenWrites();
 	// Writes the kept writes' rows [p_top, p_bottom) (y down) of the frame, after settleFrame
 	// and before endFrame; bands that do not overlap may be written at once.
 	void playWrites(int p_top, int p_bottom) const;
@@ -91,6 +95,8 @@ public:
 	// Draws issued since beginFrame, and whether the last frame needed no clearing at all
 	// (benchmarks, tests).
 	int drawCalls() const { return drawCalls_; }
+	// Kept writes the last cullHiddenWrites found hidden, wholly or in part.
+	int writesHidden() const { return writesHidden_; }
 	bool skippedClear() const { return !clearedAny_; }
 	const PictureCache &pictures() const { return pictures_; }
 
@@ -105,6 +111,8 @@ private:
 
 	const Picture *base(Texture &p_texture, Color3B p_tint);
 	static bool mostlyFlat(const Picture &p_picture);
+	// The box of p_picture that is opaque through its middle (Picture::opaqueMiddle).
+	static PixelBox opaqueMiddle(const Picture &p_picture);
 	// The cached copy of p_source under p_map (made now when p_immediate, else once seen on two
 	// frames running); p_turnable ones may be drawn in quarter turns.
 	const Picture *copy(Texture &p_texture, const Rect &p_source, const float p_map[4], Color3B p_tint, bool p_immediate,
@@ -149,10 +157,12 @@ private:
 	// Settles the frame's clear where a draw over p_area (opaque all over, or not) reaches.
 	void beforeDraw(Box p_area, bool p_opaque);
 	void fillClear(Box p_box);
-	// Every write into the frame: made at once, or kept.
+	// Every write into the frame: made at once, or kept; p_replaces is the part of it that hides
+	// what was there (a blend's opaque picture, a resampled picture's opaque middle).
 	void writeFill(Box p_box, uint32_t p_pixel);
-	void writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity);
-	void writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
+	void writeBlend(const BlitSource &p_source, int p_x, int p_y, int p_quarterTurns, Box p_clip, uint8_t p_opacity,
+			bool p_replaces = false);
+	void writeResample(const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend, Box p_replaces = {0, 0, 0, 0});
 	// p_lasting: p_coverage outlives the frame's writes (a text's own coverage).
 	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride, bool p_lasting = false);
 	// Text in one colour drawn 1:1: its colour blended through its coverage, where it lies.
@@ -196,7 +206,14 @@ private:
 		size_t mask = 0;
 		const uint8_t *lastingMask = nullptr;
 		ptrdiff_t maskStride = 0;
+		// What it writes in place of whatever was there (its opaque part), and what later writes
+		// do so over it: all of it (hidden), or its hole, which it skips.
+		Box replaces{0, 0, 0, 0};
+		bool hidden = false;
+		Box hole{0, 0, 0, 0};
 	};
+	// Writes p_box of p_write (within its box) into p_frame.
+	void playWrite(const BlitTarget &p_frame, const Write &p_write, Box p_box) const;
 	// A kept write's mask: left in coverage_ until a later draw rasterises over it.
 	void keepMask(Write &r_write, const uint8_t *p_coverage, ptrdiff_t p_stride);
 	// Copies r_write's mask (its rows p_stride apart from p_rows) into masks_.
@@ -217,6 +234,7 @@ private:
 	std::vector<uint32_t> turnedScratch_;
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
+	int writesHidden_ = 0;
 	// Pixels of the copies made this frame.
 	size_t copiedThisFrame_ = 0;
 };

@@ -27,7 +27,8 @@ namespace {
 class BandedRenderTest : public EngineTest {
 protected:
 	// A busy scene: a backdrop carried across the margins, large pictures, pictures moving,
-	// growing, turning and fading across the bands' edge, a label changing, a turning rain.
+	// growing, turning and fading across the bands' edge, a label changing, pictures that hide
+	// what is beneath them, a turning rain.
 	void buildScene() {
 		sprites_.clear();
 		RefPtr<Scene> scene = runNewScene();
@@ -85,6 +86,17 @@ protected:
 		stock->setPosition(284, 180);
 		sky->addChild(stock);
 		stock_ = stock.get();
+		// Over most of it, what hides what was drawn before: an opaque picture moving, and a
+		// panel with round corners growing (its opaque middle hides, its corners do not).
+		RefPtr<Sprite> block = Sprite::create("Square64.png");
+		block->setScale(2.6f);
+		block->setPosition(120, 150);
+		block->runAction(Sequence::create({MoveBy::create(3.0, {200, 20}), MoveBy::create(3.0, {-200, -20})}));
+		sky->addChild(block);
+		RefPtr<Sprite> panel = Sprite::create("Panel80x40.png");
+		panel->setPosition(300, 140);
+		sky->addChild(panel);
+		panel_ = panel.get();
 		ParticleSettings rain;
 		rain.textureName = "Square64.png";
 		rain.capacity = 60;
@@ -111,6 +123,7 @@ protected:
 		}
 		sprites_.back()->setRotation(float(p_frame) * 2.5f);
 		bar_->setPercent(float(p_frame % 100));
+		panel_->setScale(3.0f + 0.37f * float(p_frame % 9));
 		char text[32];
 		std::snprintf(text, sizeof text, "$%d.%02d", 40 + p_frame / 7, p_frame % 100);
 		money_->setString(text);
@@ -120,6 +133,7 @@ protected:
 
 	std::vector<Sprite *> sprites_;
 	ProgressBar *bar_ = nullptr;
+	Sprite *panel_ = nullptr;
 	Label *money_ = nullptr;
 	Label *stock_ = nullptr;
 };
@@ -142,13 +156,14 @@ struct Surface {
 };
 
 // 800 × 320 puts margins beside the stage (a clip and draws outside it); 480 × 321 has an odd
-// height, so that the bands differ by a row; three bands as well as two.
+// height, so that the bands differ by a row; three bands as well as two, and one, whose writes
+// are kept and culled the same way.
 TEST_F(BandedRenderTest, BandedFramesAreThePixelsOfOneContextsFrames) {
 	struct Case {
 		Size frame;
 		int bands;
 	};
-	for (const Case c : {Case{{800, 320}, 2}, Case{{480, 321}, 2}, Case{{480, 320}, 3}}) {
+	for (const Case c : {Case{{800, 320}, 2}, Case{{480, 321}, 2}, Case{{480, 320}, 3}, Case{{480, 320}, 1}}) {
 		SCOPED_TRACE(std::to_string(int(c.frame.width)) + "x" + std::to_string(int(c.frame.height)) + ", bands " +
 				std::to_string(c.bands));
 		director().setFrameSize(c.frame);
@@ -161,7 +176,7 @@ TEST_F(BandedRenderTest, BandedFramesAreThePixelsOfOneContextsFrames) {
 		ASSERT_EQ(bands.bands(), c.bands);
 		ASSERT_TRUE(one.setTarget(alone.surface));
 		ASSERT_TRUE(bands.setTarget(banded.surface));
-		int differing = 0;
+		int differing = 0, hiding = 0;
 		for (int frame = 0; frame < 360; ++frame) {
 			step(frame);
 			one.beginFrame({20, 20, 20, 255});
@@ -170,6 +185,7 @@ TEST_F(BandedRenderTest, BandedFramesAreThePixelsOfOneContextsFrames) {
 			bands.beginFrame({20, 20, 20, 255});
 			director().drawFrame(bands);
 			bands.endFrame();
+			hiding += bands.writesHidden() > 0;
 			int row = 0;
 			if (!alone.same(banded, row)) {
 				ADD_FAILURE() << "frame " << frame << " differs from row " << row;
@@ -178,6 +194,8 @@ TEST_F(BandedRenderTest, BandedFramesAreThePixelsOfOneContextsFrames) {
 				}
 			}
 		}
+		// Writes hidden on most frames, and their pixels still one thread's.
+		EXPECT_GT(hiding, 300);
 	}
 }
 
