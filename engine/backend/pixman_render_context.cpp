@@ -68,6 +68,8 @@ PixelBox intersection(PixelBox p_a, PixelBox p_b) {
 	return {std::max(p_a.x0, p_b.x0), std::max(p_a.y0, p_b.y0), std::min(p_a.x1, p_b.x1), std::min(p_a.y1, p_b.y1)};
 }
 
+// Text drawn at a fraction of its size is drawn from its colours at up to this many halvings.
+constexpr int kTextLevels = 3;
 // Copies of mostly flat pictures this large (in pixels) are not made.
 constexpr size_t kLargestFlatCopy = size_t(1) << 19;
 // Turned copies up to this many pixels are kept as their rows' visible pixels (a limb's, a
@@ -581,27 +583,7 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	const Image *image = p_texture.image();
 	const SDL_Surface *surface = image ? image->surface : nullptr;
 	if (surface && image->coverage) {
-		// Text in one colour drawn other than 1:1: its colours, for the copies made from it
-		// or while it grows, let go once it is not drawn so (made again in a fraction of a
-		// millisecond).
-		Picture picture = pictures_.makePicture(surface->w, surface->h, false);
-		if (!picture.pixels) {
-			return nullptr;
-		}
-		const Color4B colour = tinted(image->coverageColor, p_tint);
-		std::array<uint32_t, 256> shades;
-		for (size_t a = 0; a < shades.size(); ++a) {
-			shades[a] = premultiplied({colour.r, colour.g, colour.b, uint8_t(a)});
-		}
-		for (int y = 0; y < surface->h; ++y) {
-			const uint8_t *in = static_cast<const uint8_t *>(surface->pixels) + y * surface->pitch;
-			uint32_t *out = picture.pixels + size_t(y) * size_t(surface->w);
-			for (int x = 0; x < surface->w; ++x) {
-				out[x] = shades[in[x]];
-			}
-		}
-		picture.passing = true;
-		return pictures_.insert(key, picture);
+		return textColours(*image, key, p_tint, 0);
 	}
 	if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
 		return nullptr;
@@ -653,6 +635,57 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 	}
 	picture.opaque = isOpaque(picture.pixels, size_t(picture.width) * size_t(picture.height));
 	return pictures_.insert(key, picture);
+}
+
+const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_image, PictureCache::Key p_key, Color3B p_tint, int p_level) {
+	// Text in one colour drawn other than 1:1: its colours, for the copies made from it or
+	// while it grows, let go once it is not drawn so (made again in a fraction of a
+	// millisecond). At a level, each pixel is a square of 2^level of them on a side, averaged.
+	p_key.source[0] = p_level;
+	if (Picture *found = pictures_.find(p_key)) {
+		return found;
+	}
+	const SDL_Surface *surface = p_image.surface;
+	const int side = 1 << p_level;
+	const int width = (surface->w + side - 1) / side, height = (surface->h + side - 1) / side;
+	Picture picture = pictures_.makePicture(width, height, false);
+	if (!picture.pixels) {
+		return nullptr;
+	}
+	const Color4B colour = tinted(p_image.coverageColor, p_tint);
+	std::array<uint32_t, 256> shades;
+	for (size_t a = 0; a < shades.size(); ++a) {
+		shades[a] = premultiplied({colour.r, colour.g, colour.b, uint8_t(a)});
+	}
+	const auto *coverage = static_cast<const uint8_t *>(surface->pixels);
+	if (p_level == 0) {
+		for (int y = 0; y < height; ++y) {
+			const uint8_t *in = coverage + y * surface->pitch;
+			uint32_t *out = picture.pixels + size_t(y) * size_t(width);
+			for (int x = 0; x < width; ++x) {
+				out[x] = shades[in[x]];
+			}
+		}
+	} else {
+		// Sums of each square's columns along a row of squares, then the squares' averages.
+		std::array<uint32_t, 4096> sums;
+		const uint32_t area = uint32_t(side * side);
+		for (int y = 0; y < height; ++y) {
+			std::fill_n(sums.begin(), std::min(width, int(sums.size())), 0u);
+			for (int row = y * side; row < std::min(surface->h, (y + 1) * side); ++row) {
+				const uint8_t *in = coverage + row * surface->pitch;
+				for (int x = 0; x < std::min(surface->w, int(sums.size()) * side); ++x) {
+					sums[size_t(x >> p_level)] += in[x];
+				}
+			}
+			uint32_t *out = picture.pixels + size_t(y) * size_t(width);
+			for (int x = 0; x < width; ++x) {
+				out[x] = shades[x < int(sums.size()) ? (sums[size_t(x)] + area / 2) / area : 0];
+			}
+		}
+	}
+	picture.passing = true;
+	return pictures_.insert(p_key, picture);
 }
 
 const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const Rect &p_source, const float p_map[4],
@@ -977,6 +1010,25 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 	} else if (const Picture *cached = copy(p_texture, p_source, map, tint, false)) {
 		blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a);
 		return;
+	}
+	if (square && p_texture.image() && p_texture.image()->coverage) {
+		// Text growing from a fraction of its size is drawn from its colours at a level as near
+		// that size as halves go: a 3062x428 description at a tenth cost the pop-up's first frame
+		// 4 ms for colours made at full size, their fresh pages touched for the first time.
+		const float scale = std::max(std::fabs(map[0]) + std::fabs(map[1]), std::fabs(map[2]) + std::fabs(map[3]));
+		int level = 0;
+		while (level < kTextLevels && scale * float(2 << level) <= 1) {
+			++level;
+		}
+		if (level > 0) {
+			const float side = float(1 << level);
+			const Rect source{{p_source.origin.x / side, p_source.origin.y / side}, {p_source.size.width / side, p_source.size.height / side}};
+			const float scaled[4] = {map[0] * side, map[1] * side, map[2] * side, map[3] * side};
+			if (const Picture *picture = textColours(*p_texture.image(), PictureCache::baseKey(p_texture.getId(), tint), tint, level)) {
+				drawThrough(frame(), *picture, source, scaled, topLeft, p_tint.a, true);
+			}
+			return;
+		}
 	}
 	if (const Picture *picture = base(p_texture, tint)) {
 		drawThrough(frame(), *picture, p_source, map, topLeft, p_tint.a, true);

@@ -110,6 +110,9 @@ private:
 	using Picture = PictureCache::Picture;
 
 	const Picture *base(Texture &p_texture, Color3B p_tint);
+	// The colours of text in one colour (p_image's coverage) under p_tint, for drawing it other
+	// than 1:1, at 1/2^p_level of its size (p_key: its base's key).
+	const Picture *textColours(const Image &p_image, PictureCache::Key p_key, Color3B p_tint, int p_level);
 	static bool mostlyFlat(const Picture &p_picture);
 	// The box of p_picture that is opaque through its middle (Picture::opaqueMiddle).
 	static PixelBox opaqueMiddle(const Picture &p_picture);

@@ -260,6 +260,61 @@ TEST_F(DrawingTest, AFrameMakesItsFirstCopiesAndLeavesTheRestForTheNextFrames) {
 	EXPECT_EQ(copies[5], copies[4]);
 }
 
+// Text in one colour growing from a fraction of its size is drawn from its colours at a
+// level as near that size as halves go: at each scale it shows the ink of the whole text,
+// in the box the whole text would take.
+TEST_F(DrawingTest, GrowingTextShowsItsInkInItsBoxAtEveryLevel) {
+	Label *label = nullptr;
+	start([&](Scene &p_scene) {
+		RefPtr<Label> made = Label::create("Donate 1234567890", "DejaVuSans.ttf", 40);
+		made->setTextColor({255, 255, 255, 255});
+		made->setPosition(240, 160);
+		p_scene.addChild(made);
+		label = made.get();
+	});
+	auto canvas = OffscreenCanvas::create(480, 320, OffscreenCanvas::Renderer::Software);
+	ASSERT_TRUE(canvas);
+	// The ink (the sum of one channel) and the box of what was drawn.
+	struct Drawn {
+		double ink = 0;
+		int x0 = 480, y0 = 320, x1 = 0, y1 = 0;
+	};
+	auto draw = [&](float p_scale) {
+		Drawn drawn;
+		// Twice, each at its own scale, so that it is drawn as it grows and not from a copy.
+		for (float scale : {p_scale * 0.97f, p_scale}) {
+			label->setScale(scale);
+			SceneDirector::getInstance().drawFrame(canvas->beginFrame({0, 0, 0, 255}));
+			canvas->endFrame();
+		}
+		for (int y = 0; y < 320; ++y) {
+			for (int x = 0; x < 480; ++x) {
+				const uint32_t green = (canvas->row(y)[x] >> 8) & 0xFF;
+				drawn.ink += green;
+				if (green > 8) {
+					drawn.x0 = std::min(drawn.x0, x), drawn.y0 = std::min(drawn.y0, y);
+					drawn.x1 = std::max(drawn.x1, x + 1), drawn.y1 = std::max(drawn.y1, y + 1);
+				}
+			}
+		}
+		return drawn;
+	};
+	const Drawn whole = draw(1);
+	ASSERT_GT(whole.ink, 0);
+	for (float scale : {0.45f, 0.2f, 0.1f}) {
+		SCOPED_TRACE(scale);
+		const Drawn drawn = draw(scale);
+		// Within what its size cut to whole pixels takes away (as SDL places a stretched
+		// picture: 4.7 pixels high at a tenth are 4).
+		EXPECT_NEAR(drawn.ink / (whole.ink * scale * scale), 1.0, 0.25);
+		// About the label's anchor, its middle.
+		EXPECT_NEAR(drawn.x0, 240 + (whole.x0 - 240) * scale, 2);
+		EXPECT_NEAR(drawn.x1, 240 + (whole.x1 - 240) * scale, 2);
+		EXPECT_NEAR(drawn.y0, 160 + (whole.y0 - 160) * scale, 2);
+		EXPECT_NEAR(drawn.y1, 160 + (whole.y1 - 160) * scale, 2);
+	}
+}
+
 TEST_F(DrawingTest, APictureWithinHalfAPixelOfItsSizeIsDrawnAsItIs) {
 	// 64-pixel squares: at their own size, a fifth of a pixel short (drawn as the first, with
 	// no copy) and a whole pixel short (resampled into a copy of its own).
