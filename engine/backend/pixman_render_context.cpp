@@ -672,10 +672,17 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 		const uint32_t area = uint32_t(side * side);
 		for (int y = 0; y < height; ++y) {
 			std::fill_n(sums.begin(), std::min(width, int(sums.size())), 0u);
+			const int columns = std::min(surface->w, int(sums.size()) * side);
 			for (int row = y * side; row < std::min(surface->h, (y + 1) * side); ++row) {
 				const uint8_t *in = coverage + row * surface->pitch;
-				for (int x = 0; x < std::min(surface->w, int(sums.size()) * side); ++x) {
-					sums[size_t(x >> p_level)] += in[x];
+				// A square's row summed apart from the rest: adding each byte into its sum in
+				// place waited on the last addition every byte.
+				for (int from = 0; from < columns; from += side) {
+					uint32_t sum = 0;
+					for (int x = from; x < std::min(from + side, columns); ++x) {
+						sum += in[x];
+					}
+					sums[size_t(from >> p_level)] += sum;
 				}
 			}
 			uint32_t *out = picture.pixels + size_t(y) * size_t(width);
@@ -703,7 +710,9 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 			return nullptr;
 		}
 	}
-	const Picture *from = base(p_texture, p_tint);
+	Rect source = p_source;
+	float map[4] = {p_map[0], p_map[1], p_map[2], p_map[3]};
+	const Picture *from = resampledFrom(p_texture, p_tint, source, map);
 	if (!from) {
 		return nullptr;
 	}
@@ -731,7 +740,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	if (!square && !p_turnable && pixels <= kLargestPackedCopy) {
 		// Turned, it is kept as its rows' visible pixels: made whole first, then packed.
 		turnedScratch_.assign(pixels, 0u);
-		drawThrough({{turnedScratch_.data(), width, width, height}, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY},
+		drawThrough({{turnedScratch_.data(), width, width, height}, {0, 0, width, height}}, *from, source, map, {-minX, -minY},
 				p_bakedOpacity, false);
 		Picture picture = pictures_.packPicture(turnedScratch_.data(), width, height);
 		if (!picture.pixels) {
@@ -752,7 +761,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		const float column[4] = {1 / p_source.size.width, 0, 0, p_map[3]};
 		drawThrough({{picture.pixels, 1, 1, height}, {0, 0, 1, height}}, *from, p_source, column, {0, -minY}, p_bakedOpacity, false);
 	} else {
-		drawThrough({{picture.pixels, width, width, height}, {0, 0, width, height}}, *from, p_source, p_map, {-minX, -minY},
+		drawThrough({{picture.pixels, width, width, height}, {0, 0, width, height}}, *from, source, map, {-minX, -minY},
 				p_bakedOpacity, false, whole);
 	}
 	picture.opaque = square && isOpaque(picture.pixels, size_t(picture.width) * size_t(height));
@@ -1011,28 +1020,36 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a);
 		return;
 	}
-	if (square && p_texture.image() && p_texture.image()->coverage) {
-		// Text growing from a fraction of its size is drawn from its colours at a level as near
-		// that size as halves go: a 3062x428 description at a tenth cost the pop-up's first frame
-		// 4 ms for colours made at full size, their fresh pages touched for the first time.
-		const float scale = std::max(std::fabs(map[0]) + std::fabs(map[1]), std::fabs(map[2]) + std::fabs(map[3]));
-		int level = 0;
-		while (level < kTextLevels && scale * float(2 << level) <= 1) {
-			++level;
-		}
-		if (level > 0) {
-			const float side = float(1 << level);
-			const Rect source{{p_source.origin.x / side, p_source.origin.y / side}, {p_source.size.width / side, p_source.size.height / side}};
-			const float scaled[4] = {map[0] * side, map[1] * side, map[2] * side, map[3] * side};
-			if (const Picture *picture = textColours(*p_texture.image(), PictureCache::baseKey(p_texture.getId(), tint), tint, level)) {
-				drawThrough(frame(), *picture, source, scaled, topLeft, p_tint.a, true);
-			}
-			return;
-		}
+	Rect source = p_source;
+	float through[4] = {map[0], map[1], map[2], map[3]};
+	if (const Picture *picture = resampledFrom(p_texture, tint, source, through)) {
+		drawThrough(frame(), *picture, source, through, topLeft, p_tint.a, true);
 	}
-	if (const Picture *picture = base(p_texture, tint)) {
-		drawThrough(frame(), *picture, p_source, map, topLeft, p_tint.a, true);
+}
+
+const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_texture, Color3B p_tint, Rect &r_source, float r_map[4]) {
+	const Image *image = p_texture.image();
+	if (!image || !image->coverage || !axisAligned(r_map)) {
+		return base(p_texture, p_tint);
 	}
+	// Text at half its size or less (a pop-up's, growing) is drawn from its colours at a level
+	// as near that size as halves go: a 3062x428 description at a tenth cost the pop-up's
+	// first frame 4 ms for colours made at full size, their fresh pages touched for the first
+	// time, and it is smoother for it.
+	const float scale = std::max(std::fabs(r_map[0]) + std::fabs(r_map[1]), std::fabs(r_map[2]) + std::fabs(r_map[3]));
+	int level = 0;
+	while (level < kTextLevels && scale * float(2 << level) <= 1) {
+		++level;
+	}
+	if (level == 0) {
+		return base(p_texture, p_tint);
+	}
+	const float side = float(1 << level);
+	r_source = {{r_source.origin.x / side, r_source.origin.y / side}, {r_source.size.width / side, r_source.size.height / side}};
+	for (int i = 0; i < 4; ++i) {
+		r_map[i] *= side;
+	}
+	return textColours(*image, PictureCache::baseKey(p_texture.getId(), p_tint), p_tint, level);
 }
 
 void PixmanRenderContext::drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint) {

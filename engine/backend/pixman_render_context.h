@@ -113,6 +113,9 @@ private:
 	// The colours of text in one colour (p_image's coverage) under p_tint, for drawing it other
 	// than 1:1, at 1/2^p_level of its size (p_key: its base's key).
 	const Picture *textColours(const Image &p_image, PictureCache::Key p_key, Color3B p_tint, int p_level);
+	// What a draw of p_texture's r_source under r_map resamples: its base, or text's colours at
+	// a level (Picture's pixels then stand for 2^level of its own: r_source and r_map follow).
+	const Picture *resampledFrom(Texture &p_texture, Color3B p_tint, Rect &r_source, float r_map[4]);
 	static bool mostlyFlat(const Picture &p_picture);
 	// The box of p_picture that is opaque through its middle (Picture::opaqueMiddle).
 	static PixelBox opaqueMiddle(const Picture &p_picture);
