@@ -248,6 +248,7 @@ void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	clearedAny_ = false;
 	drawCalls_ = 0;
 	copiedThisFrame_ = 0;
+	coloursMadeThisFrame_ = 0;
 }
 
 void PixmanRenderContext::settleFrame() {
@@ -652,6 +653,7 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 	if (!picture.pixels) {
 		return nullptr;
 	}
+	coloursMadeThisFrame_ += size_t(width) * size_t(height);
 	const Color4B colour = tinted(p_image.coverageColor, p_tint);
 	std::array<uint32_t, 256> shades;
 	for (size_t a = 0; a < shades.size(); ++a) {
@@ -667,27 +669,41 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 			}
 		}
 	} else {
-		// Sums of each square's columns along a row of squares, then the squares' averages.
-		std::array<uint32_t, 4096> sums;
-		const uint32_t area = uint32_t(side * side);
-		for (int y = 0; y < height; ++y) {
-			std::fill_n(sums.begin(), std::min(width, int(sums.size())), 0u);
-			const int columns = std::min(surface->w, int(sums.size()) * side);
-			for (int row = y * side; row < std::min(surface->h, (y + 1) * side); ++row) {
-				const uint8_t *in = coverage + row * surface->pitch;
-				// A square's row summed apart from the rest: adding each byte into its sum in
-				// place waited on the last addition every byte.
-				for (int from = 0; from < columns; from += side) {
-					uint32_t sum = 0;
-					for (int x = from; x < std::min(from + side, columns); ++x) {
-						sum += in[x];
+		// Halved p_level times, each pixel the rounded average of the four it stands for (a
+		// picture's odd last row or column counts as a blank one).
+		const uint8_t *from = coverage;
+		int fromWidth = surface->w, fromHeight = surface->h;
+		ptrdiff_t fromPitch = surface->pitch;
+		for (int halving = 0; halving < p_level; ++halving) {
+			std::vector<uint8_t> &into = halvedCoverage_[halving % 2];
+			const int halfWidth = (fromWidth + 1) / 2, halfHeight = (fromHeight + 1) / 2;
+			into.resize(size_t(halfWidth) * size_t(halfHeight));
+			for (int y = 0; y < halfHeight; ++y) {
+				const uint8_t *top = from + ptrdiff_t(2 * y) * fromPitch;
+				const uint8_t *bottom = 2 * y + 1 < fromHeight ? top + fromPitch : nullptr;
+				uint8_t *out = into.data() + size_t(y) * size_t(halfWidth);
+				const int pairs = fromWidth / 2;
+				if (bottom) {
+					for (int x = 0; x < pairs; ++x) {
+						out[x] = uint8_t((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
 					}
-					sums[size_t(from >> p_level)] += sum;
+				} else {
+					for (int x = 0; x < pairs; ++x) {
+						out[x] = uint8_t((top[2 * x] + top[2 * x + 1] + 2) >> 2);
+					}
+				}
+				if (pairs < halfWidth) {
+					out[pairs] = uint8_t((top[2 * pairs] + (bottom ? bottom[2 * pairs] : 0) + 2) >> 2);
 				}
 			}
+			from = into.data();
+			fromWidth = halfWidth, fromHeight = halfHeight, fromPitch = halfWidth;
+		}
+		for (int y = 0; y < height; ++y) {
+			const uint8_t *in = from + ptrdiff_t(y) * fromPitch;
 			uint32_t *out = picture.pixels + size_t(y) * size_t(width);
 			for (int x = 0; x < width; ++x) {
-				out[x] = shades[x < int(sums.size()) ? (sums[size_t(x)] + area / 2) / area : 0];
+				out[x] = shades[in[x]];
 			}
 		}
 	}
@@ -1041,7 +1057,24 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 	while (level < kTextLevels && scale * float(2 << level) <= 1) {
 		++level;
 	}
+	const PictureCache::Key key = PictureCache::baseKey(p_texture.getId(), p_tint);
 	if (level == 0) {
+		const SDL_Surface *surface = image->surface;
+		const size_t pixels = size_t(surface->w) * size_t(surface->h);
+		const size_t allowance = std::max(size_t(width_) * size_t(height_) / kCopiedShare, kLeastCopiedPerFrame);
+		PictureCache::Key half = key;
+		half.source[0] = 1;
+		if (!preparing_ && coloursMadeThisFrame_ > 0 && coloursMadeThisFrame_ + pixels > allowance && !pictures_.find(key)) {
+			// A pop-up's texts all pass half their size on one frame: beyond the first, those
+			// that do not fit the frame's share go on from their halves, made on the next frames.
+			if (const Picture *found = pictures_.find(half)) {
+				r_source = {{r_source.origin.x / 2, r_source.origin.y / 2}, {r_source.size.width / 2, r_source.size.height / 2}};
+				for (int i = 0; i < 4; ++i) {
+					r_map[i] *= 2;
+				}
+				return found;
+			}
+		}
 		return base(p_texture, p_tint);
 	}
 	const float side = float(1 << level);
@@ -1049,7 +1082,7 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 	for (int i = 0; i < 4; ++i) {
 		r_map[i] *= side;
 	}
-	return textColours(*image, PictureCache::baseKey(p_texture.getId(), p_tint), p_tint, level);
+	return textColours(*image, key, p_tint, level);
 }
 
 void PixmanRenderContext::drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint) {

@@ -238,11 +238,14 @@ private:
 	std::vector<Write> writes_;
 	// A turned copy is made here whole before it is packed (PictureCache::packPicture).
 	std::vector<uint32_t> turnedScratch_;
+	// Text's coverage halved for its colours at a level, each halving from the other's.
+	std::array<std::vector<uint8_t>, 2> halvedCoverage_;
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
 	int writesHidden_ = 0;
-	// Pixels of the copies made this frame.
+	// Pixels of the copies, and of text's colours, made this frame.
 	size_t copiedThisFrame_ = 0;
+	size_t coloursMadeThisFrame_ = 0;
 };
 
 } // namespace engine::backend
