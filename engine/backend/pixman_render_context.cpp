@@ -661,12 +661,29 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 	}
 	const auto *coverage = static_cast<const uint8_t *>(surface->pixels);
 	if (p_level == 0) {
-		for (int y = 0; y < height; ++y) {
-			const uint8_t *in = coverage + y * surface->pitch;
-			uint32_t *out = picture.pixels + size_t(y) * size_t(width);
-			for (int x = 0; x < width; ++x) {
-				out[x] = shades[in[x]];
+		struct Colouring {
+			const uint8_t *coverage;
+			ptrdiff_t pitch;
+			uint32_t *pixels;
+			int width;
+			const std::array<uint32_t, 256> &shades;
+		} colouring{coverage, surface->pitch, picture.pixels, width, shades};
+		auto colour = [](void *p_colouring, int p_top, int p_bottom) {
+			const Colouring &with = *static_cast<const Colouring *>(p_colouring);
+			for (int y = p_top; y < p_bottom; ++y) {
+				const uint8_t *in = with.coverage + y * with.pitch;
+				uint32_t *out = with.pixels + size_t(y) * size_t(with.width);
+				for (int x = 0; x < with.width; ++x) {
+					out[x] = with.shades[in[x]];
+				}
 			}
+		};
+		// A large text's in bands where there are bands: its pages are first touched here.
+		constexpr int64_t kLeastBandedColours = 64 * 1024;
+		if (rowBands_ && int64_t(width) * height >= kLeastBandedColours) {
+			rowBands_->run(colour, &colouring, 0, height);
+		} else {
+			colour(&colouring, 0, height);
 		}
 	} else {
 		// Halved p_level times, each pixel the rounded average of the four it stands for (a

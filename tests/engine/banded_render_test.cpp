@@ -27,8 +27,8 @@ namespace {
 class BandedRenderTest : public EngineTest {
 protected:
 	// A busy scene: a backdrop carried across the margins, large pictures, pictures moving,
-	// growing, turning and fading across the bands' edge, a label changing, pictures that hide
-	// what is beneath them, a turning rain.
+	// growing, turning and fading across the bands' edge, labels changing and growing, pictures
+	// that hide what is beneath them, a turning rain.
 	void buildScene() {
 		sprites_.clear();
 		RefPtr<Scene> scene = runNewScene();
@@ -97,6 +97,12 @@ protected:
 		panel->setPosition(300, 140);
 		sky->addChild(panel);
 		panel_ = panel.get();
+		// Large text growing: its colours made in bands, and at levels while it is small.
+		RefPtr<Label> banner = Label::create("Donate to charity", "DejaVuSans.ttf", 120);
+		banner->setTextColor({255, 240, 120, 255});
+		banner->setPosition(240, 90);
+		sky->addChild(banner);
+		banner_ = banner.get();
 		ParticleSettings rain;
 		rain.textureName = "Square64.png";
 		rain.capacity = 60;
@@ -124,6 +130,7 @@ protected:
 		sprites_.back()->setRotation(float(p_frame) * 2.5f);
 		bar_->setPercent(float(p_frame % 100));
 		panel_->setScale(3.0f + 0.37f * float(p_frame % 9));
+		banner_->setScale(0.05f + 0.07f * float(p_frame % 13));
 		char text[32];
 		std::snprintf(text, sizeof text, "$%d.%02d", 40 + p_frame / 7, p_frame % 100);
 		money_->setString(text);
@@ -134,6 +141,7 @@ protected:
 	std::vector<Sprite *> sprites_;
 	ProgressBar *bar_ = nullptr;
 	Sprite *panel_ = nullptr;
+	Label *banner_ = nullptr;
 	Label *money_ = nullptr;
 	Label *stock_ = nullptr;
 };
