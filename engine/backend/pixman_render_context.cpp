@@ -641,7 +641,7 @@ const PictureCache::Picture *PixmanRenderContext::base(Texture &p_texture, Color
 const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_image, PictureCache::Key p_key, Color3B p_tint, int p_level) {
 	// Text in one colour drawn other than 1:1: its colours, for the copies made from it or
 	// while it grows, let go once it is not drawn so (made again in a fraction of a
-	// millisecond). At a level, each pixel is a square of 2^level of them on a side, averaged.
+	// millisecond). At a level, each pixel stands for a square of 2^level of them on a side.
 	p_key.source[0] = p_level;
 	if (Picture *found = pictures_.find(p_key)) {
 		return found;
@@ -659,70 +659,59 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 	for (size_t a = 0; a < shades.size(); ++a) {
 		shades[a] = premultiplied({colour.r, colour.g, colour.b, uint8_t(a)});
 	}
-	const auto *coverage = static_cast<const uint8_t *>(surface->pixels);
-	if (p_level == 0) {
-		struct Colouring {
-			const uint8_t *coverage;
-			ptrdiff_t pitch;
-			uint32_t *pixels;
-			int width;
-			const std::array<uint32_t, 256> &shades;
-		} colouring{coverage, surface->pitch, picture.pixels, width, shades};
-		auto colour = [](void *p_colouring, int p_top, int p_bottom) {
-			const Colouring &with = *static_cast<const Colouring *>(p_colouring);
-			for (int y = p_top; y < p_bottom; ++y) {
-				const uint8_t *in = with.coverage + y * with.pitch;
-				uint32_t *out = with.pixels + size_t(y) * size_t(with.width);
-				for (int x = 0; x < with.width; ++x) {
-					out[x] = with.shades[in[x]];
+	// Its coverage, halved p_level times: each pixel the rounded average of the four it stands
+	// for (a picture's odd last row or column counts as a blank one).
+	const auto *from = static_cast<const uint8_t *>(surface->pixels);
+	int fromWidth = surface->w, fromHeight = surface->h;
+	ptrdiff_t fromPitch = surface->pitch;
+	for (int halving = 0; halving < p_level; ++halving) {
+		std::vector<uint8_t> &into = halvedCoverage_[halving % 2];
+		const int halfWidth = (fromWidth + 1) / 2, halfHeight = (fromHeight + 1) / 2;
+		into.resize(size_t(halfWidth) * size_t(halfHeight));
+		for (int y = 0; y < halfHeight; ++y) {
+			const uint8_t *top = from + ptrdiff_t(2 * y) * fromPitch;
+			const uint8_t *bottom = 2 * y + 1 < fromHeight ? top + fromPitch : nullptr;
+			uint8_t *out = into.data() + size_t(y) * size_t(halfWidth);
+			const int pairs = fromWidth / 2;
+			if (bottom) {
+				for (int x = 0; x < pairs; ++x) {
+					out[x] = uint8_t((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
+				}
+			} else {
+				for (int x = 0; x < pairs; ++x) {
+					out[x] = uint8_t((top[2 * x] + top[2 * x + 1] + 2) >> 2);
 				}
 			}
-		};
-		// A large text's in bands where there are bands: its pages are first touched here.
-		constexpr int64_t kLeastBandedColours = 64 * 1024;
-		if (rowBands_ && int64_t(width) * height >= kLeastBandedColours) {
-			rowBands_->run(colour, &colouring, 0, height);
-		} else {
-			colour(&colouring, 0, height);
+			if (pairs < halfWidth) {
+				out[pairs] = uint8_t((top[2 * pairs] + (bottom ? bottom[2 * pairs] : 0) + 2) >> 2);
+			}
 		}
+		from = into.data();
+		fromWidth = halfWidth, fromHeight = halfHeight, fromPitch = halfWidth;
+	}
+	struct Colouring {
+		const uint8_t *coverage;
+		ptrdiff_t pitch;
+		uint32_t *pixels;
+		int width;
+		const std::array<uint32_t, 256> &shades;
+	} colouring{from, fromPitch, picture.pixels, width, shades};
+	auto shade = [](void *p_colouring, int p_top, int p_bottom) {
+		const Colouring &with = *static_cast<const Colouring *>(p_colouring);
+		for (int y = p_top; y < p_bottom; ++y) {
+			const uint8_t *in = with.coverage + y * with.pitch;
+			uint32_t *out = with.pixels + size_t(y) * size_t(with.width);
+			for (int x = 0; x < with.width; ++x) {
+				out[x] = with.shades[in[x]];
+			}
+		}
+	};
+	// A large text's in bands where there are bands: its pages are first touched here.
+	constexpr int64_t kLeastBandedColours = 64 * 1024;
+	if (rowBands_ && int64_t(width) * height >= kLeastBandedColours) {
+		rowBands_->run(shade, &colouring, 0, height);
 	} else {
-		// Halved p_level times, each pixel the rounded average of the four it stands for (a
-		// picture's odd last row or column counts as a blank one).
-		const uint8_t *from = coverage;
-		int fromWidth = surface->w, fromHeight = surface->h;
-		ptrdiff_t fromPitch = surface->pitch;
-		for (int halving = 0; halving < p_level; ++halving) {
-			std::vector<uint8_t> &into = halvedCoverage_[halving % 2];
-			const int halfWidth = (fromWidth + 1) / 2, halfHeight = (fromHeight + 1) / 2;
-			into.resize(size_t(halfWidth) * size_t(halfHeight));
-			for (int y = 0; y < halfHeight; ++y) {
-				const uint8_t *top = from + ptrdiff_t(2 * y) * fromPitch;
-				const uint8_t *bottom = 2 * y + 1 < fromHeight ? top + fromPitch : nullptr;
-				uint8_t *out = into.data() + size_t(y) * size_t(halfWidth);
-				const int pairs = fromWidth / 2;
-				if (bottom) {
-					for (int x = 0; x < pairs; ++x) {
-						out[x] = uint8_t((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
-					}
-				} else {
-					for (int x = 0; x < pairs; ++x) {
-						out[x] = uint8_t((top[2 * x] + top[2 * x + 1] + 2) >> 2);
-					}
-				}
-				if (pairs < halfWidth) {
-					out[pairs] = uint8_t((top[2 * pairs] + (bottom ? bottom[2 * pairs] : 0) + 2) >> 2);
-				}
-			}
-			from = into.data();
-			fromWidth = halfWidth, fromHeight = halfHeight, fromPitch = halfWidth;
-		}
-		for (int y = 0; y < height; ++y) {
-			const uint8_t *in = from + ptrdiff_t(y) * fromPitch;
-			uint32_t *out = picture.pixels + size_t(y) * size_t(width);
-			for (int x = 0; x < width; ++x) {
-				out[x] = shades[in[x]];
-			}
-		}
+		shade(&colouring, 0, height);
 	}
 	picture.passing = true;
 	return pictures_.insert(p_key, picture);
@@ -1074,6 +1063,13 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 	while (level < kTextLevels && scale * float(2 << level) <= 1) {
 		++level;
 	}
+	// The picture drawn from has a pixel for p_side of the source's on a side.
+	auto standFor = [&](float p_side) {
+		r_source = {{r_source.origin.x / p_side, r_source.origin.y / p_side}, {r_source.size.width / p_side, r_source.size.height / p_side}};
+		for (int i = 0; i < 4; ++i) {
+			r_map[i] *= p_side;
+		}
+	};
 	const PictureCache::Key key = PictureCache::baseKey(p_texture.getId(), p_tint);
 	if (level == 0) {
 		const SDL_Surface *surface = image->surface;
@@ -1085,20 +1081,13 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 			// A pop-up's texts all pass half their size on one frame: beyond the first, those
 			// that do not fit the frame's share go on from their halves, made on the next frames.
 			if (const Picture *found = pictures_.find(half)) {
-				r_source = {{r_source.origin.x / 2, r_source.origin.y / 2}, {r_source.size.width / 2, r_source.size.height / 2}};
-				for (int i = 0; i < 4; ++i) {
-					r_map[i] *= 2;
-				}
+				standFor(2);
 				return found;
 			}
 		}
 		return base(p_texture, p_tint);
 	}
-	const float side = float(1 << level);
-	r_source = {{r_source.origin.x / side, r_source.origin.y / side}, {r_source.size.width / side, r_source.size.height / side}};
-	for (int i = 0; i < 4; ++i) {
-		r_map[i] *= side;
-	}
+	standFor(float(1 << level));
 	return textColours(*image, key, p_tint, level);
 }
 
