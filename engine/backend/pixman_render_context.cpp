@@ -169,6 +169,10 @@ PixelBox PixmanRenderContext::opaqueMiddle(const Picture &p_picture) {
 	return p_picture.opaqueMiddle;
 }
 
+size_t PixmanRenderContext::frameShare() const {
+	return std::max(size_t(width_) * size_t(height_) / kCopiedShare, kLeastCopiedPerFrame);
+}
+
 PixmanRenderContext::PixmanRenderContext() = default;
 
 PixmanRenderContext::~PixmanRenderContext() {
@@ -706,13 +710,8 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 			}
 		}
 	};
-	// A large text's in bands where there are bands: its pages are first touched here.
-	constexpr int64_t kLeastBandedColours = 64 * 1024;
-	if (rowBands_ && int64_t(width) * height >= kLeastBandedColours) {
-		rowBands_->run(shade, &colouring, 0, height);
-	} else {
-		shade(&colouring, 0, height);
-	}
+	// A large text's in bands, as a large copy is: its pages are first touched here.
+	runRows(shade, &colouring, 0, height, int64_t(width) * height);
 	picture.passing = true;
 	return pictures_.insert(p_key, picture);
 }
@@ -752,8 +751,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 		// copy's blit; the copy would take megabytes, touched for the first time in one frame.
 		return nullptr;
 	}
-	const size_t allowance = std::max(size_t(width_) * size_t(height_) / kCopiedShare, kLeastCopiedPerFrame);
-	if (!preparing_ && copiedThisFrame_ > 0 && copiedThisFrame_ + pixels > allowance) {
+	if (!preparing_ && copiedThisFrame_ > 0 && copiedThisFrame_ + pixels > frameShare()) {
 		// A frame where much appears at once (a panel's pictures as it settles) makes some of
 		// their copies and draws the rest through, making them on the next frames.
 		return nullptr;
@@ -901,21 +899,25 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 	}
 }
 
+void PixmanRenderContext::runRows(RowBands::Work p_work, void *p_with, int p_top, int p_bottom, int64_t p_pixels) {
+	// Below this a second thread's waking costs about what it saves.
+	constexpr int64_t kLeastBandedPixels = 64 * 1024;
+	if (rowBands_ && p_pixels >= kLeastBandedPixels) {
+		rowBands_->run(p_work, p_with, p_top, p_bottom);
+	} else {
+		p_work(p_with, p_top, p_bottom);
+	}
+}
+
 void PixmanRenderContext::resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box,
 		const ResampleBlend &p_blend) {
-	// Below this a second thread's waking costs about what it saves.
-	constexpr int64_t kLeastBandedCopy = 64 * 1024;
-	if (!rowBands_ || int64_t(p_box.x1 - p_box.x0) * int64_t(p_box.y1 - p_box.y0) < kLeastBandedCopy) {
-		resample(p_into, p_source, p_box, p_blend);
-		return;
-	}
 	struct Copy {
 		const BlitTarget &into;
 		const ResampleSource &source;
 		Box box;
 		const ResampleBlend &blend;
 	} copy{p_into, p_source, p_box, p_blend};
-	rowBands_->run(
+	runRows(
 			[](void *p_copy, int p_top, int p_bottom) {
 				const Copy &copy = *static_cast<const Copy *>(p_copy);
 				ResampleBlend blend = copy.blend;
@@ -925,7 +927,7 @@ void PixmanRenderContext::resampleCopy(const BlitTarget &p_into, const ResampleS
 				}
 				resample(copy.into, copy.source, {copy.box.x0, p_top, copy.box.x1, p_bottom}, blend);
 			},
-			&copy, p_box.y0, p_box.y1);
+			&copy, p_box.y0, p_box.y1, int64_t(p_box.x1 - p_box.x0) * int64_t(p_box.y1 - p_box.y0));
 }
 
 BlitTarget PixmanRenderContext::frameBits() const {
@@ -1074,10 +1076,9 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 	if (level == 0) {
 		const SDL_Surface *surface = image->surface;
 		const size_t pixels = size_t(surface->w) * size_t(surface->h);
-		const size_t allowance = std::max(size_t(width_) * size_t(height_) / kCopiedShare, kLeastCopiedPerFrame);
 		PictureCache::Key half = key;
 		half.source[0] = 1;
-		if (!preparing_ && coloursMadeThisFrame_ > 0 && coloursMadeThisFrame_ + pixels > allowance && !pictures_.find(key)) {
+		if (!preparing_ && coloursMadeThisFrame_ > 0 && coloursMadeThisFrame_ + pixels > frameShare() && !pictures_.find(key)) {
 			// A pop-up's texts all pass half their size on one frame: beyond the first, those
 			// that do not fit the frame's share go on from their halves, made on the next frames.
 			if (const Picture *found = pictures_.find(half)) {

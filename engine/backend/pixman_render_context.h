@@ -173,6 +173,11 @@ private:
 	void writeCovered(Box p_box, uint32_t p_pixel, const uint8_t *p_coverage, ptrdiff_t p_stride, bool p_lasting = false);
 	// Text in one colour drawn 1:1: its colour blended through its coverage, where it lies.
 	void drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint);
+	// Runs p_work over rows [p_top, p_bottom): in the bands when there are bands and its
+	// p_pixels are worth a second thread's waking, else on this thread.
+	void runRows(RowBands::Work p_work, void *p_with, int p_top, int p_bottom, int64_t p_pixels);
+	// Pixels of copies, or of text's colours, a frame may make beyond its first.
+	size_t frameShare() const;
 	// Resamples into a copy being made, in bands when it is large and there are bands.
 	void resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
 	Canvas frame() const { return {frameBits(), clip_}; }
