@@ -37,7 +37,7 @@ BandedRenderContext::BandedRenderContext(int p_bands) {
 	try {
 		workers_.reserve(size_t(wanted - 1));
 		for (int band = 1; band < wanted; ++band) {
-			workers_.emplace_back([this, band] { work(band); });
+			workers_.emplace_back([this] { work(); });
 		}
 	} catch (const std::exception &failure) {
 		log::debug("software", "drawing in ", workers_.size() + 1, " of ", wanted, " bands (", failure.what(), ")");
@@ -87,33 +87,41 @@ bool BandedRenderContext::beginPreparing(double p_seconds) {
 }
 
 void BandedRenderContext::run(Work p_work, void *p_context, int p_top, int p_bottom) {
-	const Task task{p_work, p_context, p_top, p_bottom};
 #ifndef __EMSCRIPTEN__
 	if (bands_ > 1) {
+		// The rows are cut into strips that the threads take in turn as they come free: halves
+		// would leave one thread waiting while the other writes the busier half (a game frame's
+		// bottom, with the stand and the customers, took more than twice its top's time).
+		constexpr int kStripsABand = 8, kLeastStripRows = 16;
+		const int rows = p_bottom - p_top;
+		const int strips = std::clamp(rows / kLeastStripRows, 1, bands_ * kStripsABand);
 		{
 			std::lock_guard<std::mutex> lock(mutex_);
-			task_ = task;
+			task_ = {p_work, p_context, p_top, p_bottom, strips};
+			nextStrip_.store(0, std::memory_order_relaxed);
 			running_ = bands_ - 1;
 			++tasks_;
 		}
 		start_.notify_all();
-		runBand(task, 0);
+		takeStrips(task_);
 		std::unique_lock<std::mutex> lock(mutex_);
 		finished_.wait(lock, [&] { return running_ == 0; });
 		return;
 	}
 #endif
-	runBand(task, 0);
-}
-
-void BandedRenderContext::runBand(const Task &p_task, int p_band) const {
-	// Bands of whole rows, as equal as they can be.
-	const int rows = p_task.bottom - p_task.top;
-	p_task.work(p_task.context, p_task.top + rows * p_band / bands_, p_task.top + rows * (p_band + 1) / bands_);
+	p_work(p_context, p_top, p_bottom);
 }
 
 #ifndef __EMSCRIPTEN__
-void BandedRenderContext::work(int p_band) {
+void BandedRenderContext::takeStrips(const Task &p_task) {
+	const int rows = p_task.bottom - p_task.top;
+	for (int strip = nextStrip_.fetch_add(1, std::memory_order_relaxed); strip < p_task.strips;
+			strip = nextStrip_.fetch_add(1, std::memory_order_relaxed)) {
+		p_task.work(p_task.context, p_task.top + rows * strip / p_task.strips, p_task.top + rows * (strip + 1) / p_task.strips);
+	}
+}
+
+void BandedRenderContext::work() {
 	uint64_t done = 0;
 	for (;;) {
 		Task task;
@@ -126,7 +134,7 @@ void BandedRenderContext::work(int p_band) {
 			done = tasks_;
 			task = task_;
 		}
-		runBand(task, p_band);
+		takeStrips(task);
 		std::lock_guard<std::mutex> lock(mutex_);
 		if (--running_ == 0) {
 			finished_.notify_one();

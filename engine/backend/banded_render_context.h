@@ -1,8 +1,8 @@
 // BandedRenderContext: the software renderer on more than one core. One PixmanRenderContext
 // takes the frame's draws as they come and decides each (which copies to make, which to keep,
 // made at once, a large copy's rows in bands on the threads), keeping the writes into the
-// frame; at the frame's end the writes are made in horizontal bands of the frame, each band on
-// a thread of its own (the first on the caller's), each clipped to its rows. Every pixel
+// frame; at the frame's end the writes are made in horizontal strips of the frame, each clipped
+// to its rows, which the threads (one of them the caller's) take in turn. Every pixel
 // depends only on its own place, so the pixels are exactly those of one thread's frame, and
 // the copies are made and held once. Before the bands write, what later writes hide is
 // dropped (PixmanRenderContext::cullHiddenWrites). With one band the writes are kept and
@@ -16,6 +16,7 @@
 #include <vector>
 
 #ifndef __EMSCRIPTEN__
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -75,20 +76,22 @@ private:
 		void *context = nullptr;
 		int top = 0;
 		int bottom = 0;
+		int strips = 1;
 	};
-	// Does band p_band's rows of p_task.
-	void runBand(const Task &p_task, int p_band) const;
 
 	PixmanRenderContext context_;
 	int bands_ = 1;
 	double lastWritesSeconds_ = 0;
 #ifndef __EMSCRIPTEN__
-	void work(int p_band);
+	// Does strips of p_task until none is left.
+	void takeStrips(const Task &p_task);
+	void work();
 	std::vector<std::thread> workers_;
 	std::mutex mutex_;
 	std::condition_variable start_;
 	std::condition_variable finished_;
 	Task task_;
+	std::atomic<int> nextStrip_{0};
 	uint64_t tasks_ = 0;
 	int running_ = 0;
 	bool stopping_ = false;
