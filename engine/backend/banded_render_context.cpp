@@ -50,10 +50,14 @@ BandedRenderContext::BandedRenderContext(int p_bands) {
 	context_.keepWrites(true);
 	if (bands_ > 1) {
 		context_.shareCopiesWith(this);
+		drawTextInBands(this);
 	}
 }
 
 BandedRenderContext::~BandedRenderContext() {
+	if (textBands() == this) {
+		drawTextInBands(nullptr);
+	}
 #ifndef __EMSCRIPTEN__
 	{
 		std::lock_guard<std::mutex> lock(mutex_);

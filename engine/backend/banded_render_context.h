@@ -5,7 +5,8 @@
 // to its rows, which the threads (one of them the caller's) take in turn. Every pixel
 // depends only on its own place, so the pixels are exactly those of one thread's frame, and
 // the copies are made and held once. Before the bands write, what later writes hide is
-// dropped (PixmanRenderContext::cullHiddenWrites). With one band the writes are kept and
+// dropped (PixmanRenderContext::cullHiddenWrites). Large text pictures are drawn in the same
+// strips while its bands are the text's (drawTextInBands). With one band the writes are kept and
 // culled all the same and then made on the caller's thread, and no thread is started: the
 // browser build has no threads and always has one band.
 // Steady frames allocate nothing. Backend only; its calls come from one thread.

@@ -15,6 +15,7 @@
 
 #include "engine/render_context.h"
 #include "pixman_picture_cache.h"
+#include "row_bands.h"
 #include "software_blit.h"
 #include "sdl_types.h"
 
@@ -27,18 +28,6 @@
 #include <vector>
 
 namespace engine::backend {
-
-// Threads that share a piece of work by its rows (BandedRenderContext's): run calls p_work
-// for bands of rows [p_top, p_bottom) at once, one on the caller's thread, and returns when
-// all are done.
-class RowBands {
-public:
-	using Work = void (*)(void *p_context, int p_top, int p_bottom);
-	virtual void run(Work p_work, void *p_context, int p_top, int p_bottom) = 0;
-
-protected:
-	~RowBands() = default;
-};
 
 class PixmanRenderContext : public RenderContext {
 public:

@@ -9,7 +9,9 @@
 // pictures are then composed from glyph images placed by that same layout, so a line's width
 // and its picture agree, and both match what TTF_SizeUTF8 and TTF_RenderUTF8_Blended gave.
 #include "backend.h"
+#include "row_bands.h"
 #include "sdl_types.h"
+#include "software_blit.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -264,31 +266,50 @@ const GlyphImage &glyphImage(Font &p_font, uint32_t p_codePoint) {
 	return p_font.images.emplace(p_codePoint, std::move(image)).first->second;
 }
 
-// One line's coverage in its own box: overlapping glyphs keep the larger bits of each, as in
-// SDL_ttf's blended lines (they OR the alphas).
-void drawLineCoverage(Font &p_font, std::string_view p_utf8, uint8_t p_alpha, const LineBox &p_box,
-		std::vector<uint8_t> &r_coverage) {
-	r_coverage.assign(size_t(p_box.width) * size_t(p_box.height), 0);
-	layOutLine(p_font, p_utf8, [&](uint32_t p_codePoint, int p_pen) {
-		const GlyphImage &image = glyphImage(p_font, p_codePoint);
-		const int left = p_box.xStart + p_pen + image.dx;
-		const int top = p_box.yStart + image.dy;
-		for (int y = std::max(0, -top); y < image.height && top + y < p_box.height; ++y) {
+// A glyph of a laid-out line, at its place in the line's box.
+struct PlacedGlyph {
+	const GlyphImage *image;
+	int left;
+	int top;
+};
+
+// A line in one face (the outline's or the text's) at its place in the picture, its glyphs
+// [firstGlyph, firstGlyph + glyphs) of the picture's.
+struct PlacedLine {
+	LineBox box;
+	int x;
+	int y;
+	uint8_t alpha;
+	Color4B colour;
+	size_t firstGlyph;
+	size_t glyphs;
+};
+
+// Rows [p_top, p_bottom) of a line's coverage in its own box: overlapping glyphs keep the
+// larger bits of each, as in SDL_ttf's blended lines (they OR the alphas).
+void lineCoverage(const PlacedLine &p_line, const PlacedGlyph *p_glyphs, int p_top, int p_bottom, std::vector<uint8_t> &r_coverage) {
+	const int width = p_line.box.width;
+	r_coverage.assign(size_t(width) * size_t(p_bottom - p_top), 0);
+	for (size_t g = 0; g < p_line.glyphs; ++g) {
+		const PlacedGlyph &glyph = p_glyphs[p_line.firstGlyph + g];
+		const GlyphImage &image = *glyph.image;
+		const int left = glyph.left, top = glyph.top;
+		for (int y = std::max(0, p_top - top); y < image.height && top + y < p_bottom; ++y) {
 			const uint8_t *in = image.coverage.data() + size_t(y) * size_t(image.width);
-			uint8_t *out = r_coverage.data() + size_t(top + y) * size_t(p_box.width);
-			const int x0 = std::max(0, -left), x1 = std::min(image.width, p_box.width - left);
-			if (p_alpha == 255) {
+			uint8_t *out = r_coverage.data() + size_t(top + y - p_top) * size_t(width);
+			const int x0 = std::max(0, -left), x1 = std::min(image.width, width - left);
+			if (p_line.alpha == 255) {
 				for (int x = x0; x < x1; ++x) {
 					out[left + x] |= in[x];
 				}
 				continue;
 			}
 			for (int x = x0; x < x1; ++x) {
-				const uint32_t value = p_alpha * uint32_t(in[x]);
+				const uint32_t value = p_line.alpha * uint32_t(in[x]);
 				out[left + x] |= uint8_t((value + 1 + (value >> 8)) >> 8); // value / 255, as SDL_ttf rounds
 			}
 		}
-	});
+	}
 }
 
 // Straight-alpha "over" of p_color with the given coverage onto p_target at (p_x, p_y). SDL's
@@ -329,6 +350,21 @@ void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Col
 			out[tx] = (oa << 24) | channel(p_color.r, 16) | channel(p_color.g, 8) | channel(p_color.b, 0);
 		}
 	}
+}
+
+// The same for premultiplied colours: the frame's own OVER through the line's coverage.
+void compositePremultiplied(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Color4B p_color,
+		SDL_Surface *p_target, int p_x, int p_y) {
+	const int x0 = std::max(0, p_x), y0 = std::max(0, p_y);
+	const PixelBox box{x0, y0, std::min(p_target->w, p_x + p_box.width), std::min(p_target->h, p_y + p_box.height)};
+	if (box.x0 >= box.x1 || box.y0 >= box.y1) {
+		return;
+	}
+	const BlitTarget into{static_cast<uint32_t *>(p_target->pixels), p_target->pitch / 4, p_target->w, p_target->h};
+	const uint8_t *first = p_coverage.data() + size_t(y0 - p_y) * size_t(p_box.width) + size_t(x0 - p_x);
+	// The colour's own alpha is in the coverage already.
+	const uint32_t opaque = 0xFF000000u | (uint32_t(p_color.r) << 16) | (uint32_t(p_color.g) << 8) | p_color.b;
+	fillCovered(into, box, opaque, first, p_box.width);
 }
 
 // The coverage of p_coverage's line "over" the coverage already in p_target (8-bit) at
@@ -442,6 +478,13 @@ bool fontHasGlyph(Font *p_font, uint32_t p_codePoint) {
 	return p_font && TTF_GlyphIsProvided32(p_font->font, p_codePoint) != 0;
 }
 
+namespace {
+RowBands *g_textBands = nullptr;
+}
+
+void drawTextInBands(RowBands *p_bands) { g_textBands = p_bands; }
+RowBands *textBands() { return g_textBands; }
+
 Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout, Color4B p_textColor,
 		Color4B p_outlineColor, Image *p_into) {
 	if (!p_font || p_layout.lines.empty()) {
@@ -455,6 +498,10 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	}
 	// Text in one colour keeps its coverage alone: a byte a pixel instead of four.
 	const bool oneColour = outline == 0;
+	// For the software renderer, outlined text is drawn in its colours premultiplied, as the
+	// frame blends them: the straight colours' division a pixel, and a pass to premultiply
+	// them, cost a 4K title about 2 ms.
+	const bool premultiplied = premultipliedPictures();
 	const int pixelBytes = oneColour ? 1 : 4;
 	const size_t bytes = size_t(width) * size_t(height) * size_t(pixelBytes);
 	const bool reuse = p_into && p_into->surface && p_into->coverage == oneColour && p_into->capacity >= bytes;
@@ -475,9 +522,15 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 	target->h = height;
 	target->pitch = width * pixelBytes;
 	SDL_SetClipRect(target, nullptr);
-	std::fill_n(static_cast<uint8_t *>(target->pixels), bytes, uint8_t(0));
 
-	auto blendLine = [&](Font *p_face, const std::string &p_line, Color4B p_color, int p_x, int p_y) {
+	// The lines are laid out and their glyphs made here, on the main thread; their rows are then
+	// drawn from what was laid out, each by itself, in bands where the text is large. Lines are
+	// drawn in order (a tall glyph over the next line's), each outline beneath its text.
+	static std::vector<PlacedGlyph> glyphs;
+	static std::vector<PlacedLine> lines;
+	glyphs.clear();
+	lines.clear();
+	auto placeLine = [&](Font *p_face, const std::string &p_line, Color4B p_color, int p_x, int p_y) {
 		if (p_line.empty()) {
 			return;
 		}
@@ -485,18 +538,14 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		if (box.width == 0) {
 			return;
 		}
-		// One line's coverage at a time, whatever the face (text is made on the main thread
-		// alone): its room stays for the next text.
-		static std::vector<uint8_t> coverage;
+		const size_t first = glyphs.size();
+		layOutLine(*p_face, p_line, [&](uint32_t p_codePoint, int p_pen) {
+			const GlyphImage &image = glyphImage(*p_face, p_codePoint);
+			glyphs.push_back({&image, box.xStart + p_pen + image.dx, box.yStart + image.dy});
+		});
 		// SDL_ttf draws a colour whose alpha is 0 opaque.
-		drawLineCoverage(*p_face, p_line, p_color.a == 0 ? 255 : p_color.a, box, coverage);
-		if (oneColour) {
-			compositeCoverage(coverage, box, target, p_x, p_y);
-		} else {
-			composite(coverage, box, p_color, target, p_x, p_y);
-		}
+		lines.push_back({box, p_x, p_y, p_color.a == 0 ? uint8_t(255) : p_color.a, p_color, first, glyphs.size() - first});
 	};
-
 	for (size_t i = 0; i < p_layout.lines.size(); ++i) {
 		int x = 0;
 		if (p_layout.align == TextAlign::Center) {
@@ -507,17 +556,57 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		const int y = int(i) * p_layout.lineSkip;
 		if (outline > 0) {
 			// An outlined face renders each glyph grown by the outline on every side.
-			blendLine(p_outlineFont, p_layout.lines[i], p_outlineColor, x, y);
+			placeLine(p_outlineFont, p_layout.lines[i], p_outlineColor, x, y);
 		}
-		blendLine(p_font, p_layout.lines[i], p_textColor, x + outline, y + outline);
+		placeLine(p_font, p_layout.lines[i], p_textColor, x + outline, y + outline);
+	}
+	struct Rows {
+		SDL_Surface *target;
+		bool oneColour;
+		bool premultiplied;
+	} rows{target, oneColour, premultiplied};
+	auto drawRows = [](void *p_rows, int p_top, int p_bottom) {
+		const Rows &with = *static_cast<const Rows *>(p_rows);
+		SDL_Surface *into = with.target;
+		std::fill_n(static_cast<uint8_t *>(into->pixels) + ptrdiff_t(p_top) * into->pitch,
+				size_t(p_bottom - p_top) * size_t(into->pitch), uint8_t(0));
+		// Each thread's own room for a line's rows, kept for the next text.
+		thread_local std::vector<uint8_t> coverage;
+		for (const PlacedLine &line : lines) {
+			const int top = std::max(p_top, line.y), bottom = std::min(p_bottom, line.y + line.box.height);
+			if (top >= bottom) {
+				continue;
+			}
+			lineCoverage(line, glyphs.data(), top - line.y, bottom - line.y, coverage);
+			LineBox part = line.box;
+			part.height = bottom - top;
+			if (with.oneColour) {
+				compositeCoverage(coverage, part, into, line.x, top);
+			} else if (with.premultiplied) {
+				compositePremultiplied(coverage, part, line.colour, into, line.x, top);
+			} else {
+				composite(coverage, part, line.colour, into, line.x, top);
+			}
+		}
+	};
+	// Below this a second thread's waking costs about what it saves.
+	constexpr int64_t kLeastBandedPixels = 64 * 1024;
+	if (RowBands *bands = textBands(); bands && int64_t(width) * height >= kLeastBandedPixels) {
+		bands->run(drawRows, &rows, 0, height);
+	} else {
+		drawRows(&rows, 0, height);
 	}
 	const Color4B colour{p_textColor.r, p_textColor.g, p_textColor.b, 255};
 	if (reuse) {
 		p_into->coverageColor = colour;
-		remadeImage(*p_into);
+		if (premultiplied && !oneColour) {
+			remadePremultipliedImage(*p_into);
+		} else {
+			remadeImage(*p_into);
+		}
 		return p_into;
 	}
-	Image *image = madeImage(target, 0);
+	Image *image = premultiplied && !oneColour ? madePremultipliedImage(target) : madeImage(target, 0);
 	if (image) {
 		image->coverageColor = colour;
 		image->capacity = capacity;

@@ -77,6 +77,22 @@ void remadeImage(Image &r_image) {
 	r_image.premultiplied = g_premultiplied;
 }
 
+Image *madePremultipliedImage(SDL_Surface *p_surface) {
+	Image *image = new (std::nothrow) Image{p_surface, 0};
+	if (!image) {
+		SDL_FreeSurface(p_surface);
+		return nullptr;
+	}
+	remadePremultipliedImage(*image);
+	return image;
+}
+
+void remadePremultipliedImage(Image &r_image) {
+	r_image.coverage = false;
+	r_image.opaque = opaqueAll(r_image.surface);
+	r_image.premultiplied = true;
+}
+
 SDL_Surface *straightSurface(const Image &p_image, bool &r_owned) {
 	r_owned = false;
 	if (!p_image.surface || (!p_image.coverage && (!p_image.premultiplied || p_image.opaque))) {

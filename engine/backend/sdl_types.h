@@ -37,6 +37,10 @@ struct Image {
 Image *madeImage(SDL_Surface *p_surface, std::uint64_t p_decodedBytes);
 // The same for an image whose surface was drawn again (straight alpha).
 void remadeImage(Image &r_image);
+// The same for a surface whose colours were drawn premultiplied already (only where
+// premultipliedPictures() holds).
+Image *madePremultipliedImage(SDL_Surface *p_surface);
+void remadePremultipliedImage(Image &r_image);
 
 // A straight-alpha surface of p_image for SDL's renderers: the image's own surface, or a copy
 // of it (r_owned: the caller frees it) when its colours are premultiplied or it is coverage;

@@ -12,12 +12,20 @@
 #include "engine/progress_bar.h"
 #include "engine/sprite.h"
 
+#include "backend.h"
+#include "row_bands.h"
 #include "support/allocation_counter.h"
+#include "support/built_assets.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 
 using namespace engine;
 using engine::testing::EngineTest;
@@ -225,6 +233,50 @@ TEST_F(BandedRenderTest, SteadyBandedFramesAllocateNothing) {
 	zest::testing::startCountingAllocations();
 	drawn(120, 240);
 	EXPECT_EQ(zest::testing::stopCountingAllocations(), 0);
+}
+
+// A large text picture is drawn in bands too: its bytes must be those of one thread's, for text
+// in one colour (its coverage) and outlined, premultiplied and straight, on several lines whose
+// glyphs reach into each other's rows.
+TEST_F(BandedRenderTest, TextDrawnInBandsIsTheTextOfOneThread) {
+	std::ifstream in(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf", std::ios::binary);
+	const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	std::string error;
+	backend::Font *font = backend::openFont(bytes, 90, 0, error);
+	backend::Font *outlined = backend::openFont(bytes, 90, 6, error);
+	ASSERT_TRUE(font && outlined) << error;
+	const std::string lines[3] = {"Would you like to", "Wjg AVAy, Qq $1.25", "your old game?"};
+	const int widths[3] = {backend::measureText(font, lines[0]), backend::measureText(font, lines[1]), backend::measureText(font, lines[2])};
+	const backend::TextLayout layout{{lines, 3}, {widths, 3}, *std::max_element(widths, widths + 3), backend::fontLineSkip(font) * 2 / 3,
+			6, backend::TextAlign::Center};
+	auto bytesOf = [](const backend::Image *p_image) {
+		const SDL_Surface *surface = p_image->surface;
+		return std::string(static_cast<const char *>(surface->pixels), size_t(surface->pitch) * size_t(surface->h));
+	};
+	const bool wasPremultiplied = backend::premultipliedPictures();
+	for (bool premultiplied : {true, false}) {
+		backend::setPremultipliedPictures(premultiplied);
+		for (backend::Font *outline : {static_cast<backend::Font *>(nullptr), outlined}) {
+			SCOPED_TRACE(std::string(outline ? "outlined" : "coverage") + (premultiplied ? ", premultiplied" : ", straight"));
+			backend::Image *alone = backend::renderText(font, outline, layout, {250, 220, 40, 200}, {90, 30, 160, 255});
+			std::string inBands;
+			{
+				backend::BandedRenderContext bands(2);
+				ASSERT_EQ(backend::textBands(), &bands);
+				backend::Image *banded = backend::renderText(font, outline, layout, {250, 220, 40, 200}, {90, 30, 160, 255});
+				ASSERT_TRUE(alone && banded);
+				ASSERT_GT(int64_t(banded->surface->w) * banded->surface->h, 64 * 1024);
+				inBands = bytesOf(banded);
+				backend::destroyImage(banded);
+			}
+			EXPECT_EQ(backend::textBands(), nullptr);
+			EXPECT_TRUE(inBands == bytesOf(alone));
+			backend::destroyImage(alone);
+		}
+	}
+	backend::setPremultipliedPictures(wasPremultiplied);
+	backend::closeFont(font);
+	backend::closeFont(outlined);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +82,62 @@ TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
 			}
 		}
 	}
+}
+
+// The software renderer's outlined text is drawn in premultiplied colours straight away: it
+// must be the straight-alpha text premultiplied (to two units: the straight colours are cut
+// down twice where text meets its outline), whether the picture is new or drawn again in an
+// old one's pixels.
+TEST(SdlFontsTest, OutlinedTextDrawnPremultipliedIsTheStraightTextPremultiplied) {
+	const std::string file = (zest::testing::builtAssets() / "fonts" / "HoboStd.ttf").string();
+	std::ifstream in(file, std::ios::binary);
+	const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	std::string error;
+	backend::Font *font = backend::openFont(bytes, 40, 0, error);
+	backend::Font *outlined = backend::openFont(bytes, 40, 3, error);
+	ASSERT_TRUE(font && outlined) << error;
+	const std::string lines[2] = {"Lemonade: $1.25", "Wjg AVA"};
+	const int widths[2] = {backend::measureText(font, lines[0]), backend::measureText(font, lines[1])};
+	// Lines closer than the font's own skip, so that one line's outline falls on the other's text.
+	const backend::TextLayout layout{{lines, 2}, {widths, 2}, std::max(widths[0], widths[1]), backend::fontLineSkip(font) * 3 / 4, 3,
+			backend::TextAlign::Center};
+	const Color4B text{250, 220, 40, 255}, outline{90, 30, 160, 200};
+	const bool wasPremultiplied = backend::premultipliedPictures();
+	backend::setPremultipliedPictures(false);
+	backend::Image *straight = backend::renderText(font, outlined, layout, text, outline);
+	backend::setPremultipliedPictures(true);
+	backend::Image *made = backend::renderText(font, outlined, layout, text, outline);
+	backend::Image *old = backend::renderText(font, outlined, layout, {0, 0, 0, 255}, {255, 255, 255, 255});
+	backend::Image *remade = backend::renderText(font, outlined, layout, text, outline, old);
+	backend::setPremultipliedPictures(wasPremultiplied);
+	ASSERT_TRUE(straight && made && remade);
+	EXPECT_EQ(remade, old);
+	for (const backend::Image *image : {made, remade}) {
+		ASSERT_TRUE(image->premultiplied && !image->coverage);
+		ASSERT_EQ(image->surface->w, straight->surface->w);
+		ASSERT_EQ(image->surface->h, straight->surface->h);
+		int worst = 0, inked = 0;
+		for (int y = 0; y < straight->surface->h; ++y) {
+			const auto *want = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(straight->surface->pixels) + y * straight->surface->pitch);
+			const auto *got = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(image->surface->pixels) + y * image->surface->pitch);
+			for (int x = 0; x < straight->surface->w; ++x) {
+				const uint32_t a = want[x] >> 24;
+				inked += a > 0;
+				for (int shift : {24, 16, 8, 0}) {
+					const int channel = int((want[x] >> shift) & 0xFF);
+					const int expected = shift == 24 ? channel : (channel * int(a) + 127) / 255;
+					worst = std::max(worst, std::abs(expected - int((got[x] >> shift) & 0xFF)));
+				}
+			}
+		}
+		EXPECT_GT(inked, 1000);
+		EXPECT_LE(worst, 2);
+	}
+	for (backend::Image *image : {straight, made, remade}) {
+		backend::destroyImage(image);
+	}
+	backend::closeFont(font);
+	backend::closeFont(outlined);
 }
 
 } // namespace
