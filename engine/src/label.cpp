@@ -254,6 +254,11 @@ bool Label::makeGlyphs(RenderContext &p_context) {
 				return false;
 			}
 		}
+		// A number's digits too, which its picture would otherwise make all at once (a 4K
+		// outlined score's cost a frame 1.5 ms).
+		if (showsNumber(text_) && !backend::prepareGlyphImages(face, "0123456789", goOn)) {
+			return false;
+		}
 	}
 	return p_context.mayMake();
 }
