@@ -252,7 +252,6 @@ void PixmanRenderContext::beginFrame(Color4B p_clear) {
 	clearedAny_ = false;
 	drawCalls_ = 0;
 	copiedThisFrame_ = 0;
-	coloursMadeThisFrame_ = 0;
 }
 
 void PixmanRenderContext::settleFrame() {
@@ -657,7 +656,6 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 	if (!picture.pixels) {
 		return nullptr;
 	}
-	coloursMadeThisFrame_ += size_t(width) * size_t(height);
 	const Color4B colour = tinted(p_image.coverageColor, p_tint);
 	std::array<uint32_t, 256> shades;
 	for (size_t a = 0; a < shades.size(); ++a) {
@@ -712,6 +710,24 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 	};
 	// A large text's in bands, as a large copy is: its pages are first touched here.
 	runRows(shade, &colouring, 0, height, int64_t(width) * height);
+	picture.passing = true;
+	return pictures_.insert(p_key, picture);
+}
+
+const PictureCache::Picture *PixmanRenderContext::textShades(const Image &p_image, PictureCache::Key p_key, Color3B p_tint) {
+	// Below the levels' keys, which count up from the base's 0.
+	p_key.source[0] = -1;
+	if (Picture *found = pictures_.find(p_key)) {
+		return found;
+	}
+	Picture picture = pictures_.makePicture(256, 1, false);
+	if (!picture.pixels) {
+		return nullptr;
+	}
+	const Color4B colour = tinted(p_image.coverageColor, p_tint);
+	for (int a = 0; a < 256; ++a) {
+		picture.pixels[a] = premultiplied({colour.r, colour.g, colour.b, uint8_t(a)});
+	}
 	picture.passing = true;
 	return pictures_.insert(p_key, picture);
 }
@@ -793,7 +809,7 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 }
 
 void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4],
-		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame, bool p_replace) {
+		Vec2 p_topLeft, uint8_t p_opacity, bool p_onFrame, bool p_replace, const Image *p_text) {
 	const float w = p_source.size.width, h = p_source.size.height;
 	// Where the source's corners (0, 0), (w, 0), (0, h) and (w, h) land.
 	Vec2 p0 = p_topLeft;
@@ -840,6 +856,13 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		return;
 	}
 	ResampleSource from{p_base.pixels, p_base.width, p_base.height, p_base.width, {}};
+	if (p_text) {
+		if (!square || !p_onFrame) {
+			return;
+		}
+		const SDL_Surface *surface = p_text->surface;
+		from = {nullptr, surface->w, surface->h, surface->pitch, {}, static_cast<const uint8_t *>(surface->pixels), p_base.pixels};
+	}
 	for (int row = 0; row < 2; ++row) {
 		for (int column = 0; column < 3; ++column) {
 			from.matrix[row][column] = fixed.matrix[row][column];
@@ -850,11 +873,11 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 		return;
 	}
 	if (square) {
-		const bool opaque = p_base.opaque && p_opacity == 255;
+		const bool opaque = !p_text && p_base.opaque && p_opacity == 255;
 		if (p_onFrame) {
 			beforeDraw(area, opaque);
 			Box replaces{0, 0, 0, 0};
-			if (!opaque && p_opacity == 255 && keepWrites_) {
+			if (!p_text && !opaque && p_opacity == 255 && keepWrites_) {
 				// Where it lands, less the screen pixels whose taps may reach past it.
 				const PixelBox middle = opaqueMiddle(p_base);
 				const float u0 = std::clamp(float(middle.x0) - p_source.origin.x, 0.0f, w);
@@ -1044,6 +1067,17 @@ void PixmanRenderContext::drawTexture(Texture &p_texture, const Rect &p_source, 
 		blit(*cached, cut(topLeft.x + cached->offsetX), cut(topLeft.y + cached->offsetY), p_tint.a);
 		return;
 	}
+	const Image *image = p_texture.image();
+	if (image && image->coverage && std::fabs(map[1]) < kEpsilon && std::fabs(map[2]) < kEpsilon && std::fabs(map[0]) >= 0.5f &&
+			std::fabs(map[3]) >= 0.5f) {
+		// Text in one colour at half its size or more (a pop-up's, growing) is read from its
+		// coverage in its shades: no picture of its colours, which for a 3062x428 description
+		// cost the frame that first drew it 4 ms.
+		if (const Picture *shades = textShades(*image, PictureCache::baseKey(p_texture.getId(), tint), tint)) {
+			drawThrough(frame(), *shades, p_source, map, topLeft, p_tint.a, true, false, image);
+		}
+		return;
+	}
 	Rect source = p_source;
 	float through[4] = {map[0], map[1], map[2], map[3]};
 	if (const Picture *picture = resampledFrom(p_texture, tint, source, through)) {
@@ -1074,18 +1108,6 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 	};
 	const PictureCache::Key key = PictureCache::baseKey(p_texture.getId(), p_tint);
 	if (level == 0) {
-		const SDL_Surface *surface = image->surface;
-		const size_t pixels = size_t(surface->w) * size_t(surface->h);
-		PictureCache::Key half = key;
-		half.source[0] = 1;
-		if (!preparing_ && coloursMadeThisFrame_ > 0 && coloursMadeThisFrame_ + pixels > frameShare() && !pictures_.find(key)) {
-			// A pop-up's texts all pass half their size on one frame: beyond the first, those
-			// that do not fit the frame's share go on from their halves, made on the next frames.
-			if (const Picture *found = pictures_.find(half)) {
-				standFor(2);
-				return found;
-			}
-		}
 		return base(p_texture, p_tint);
 	}
 	standFor(float(1 << level));

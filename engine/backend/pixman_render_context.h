@@ -102,6 +102,8 @@ private:
 	// The colours of text in one colour (p_image's coverage) under p_tint, for drawing it other
 	// than 1:1, at 1/2^p_level of its size (p_key: its base's key).
 	const Picture *textColours(const Image &p_image, PictureCache::Key p_key, Color3B p_tint, int p_level);
+	// The 256 shades of text in one colour under p_tint, one for each byte of its coverage.
+	const Picture *textShades(const Image &p_image, PictureCache::Key p_key, Color3B p_tint);
 	// What a draw of p_texture's r_source under r_map resamples: its base, or text's colours at
 	// a level (Picture's pixels then stand for 2^level of its own: r_source and r_map follow).
 	const Picture *resampledFrom(Texture &p_texture, Color3B p_tint, Rect &r_source, float r_map[4]);
@@ -137,8 +139,10 @@ private:
 			uint8_t p_opacity);
 	// Draws p_source of p_base mapped through p_map, its top-left corner landing at p_topLeft;
 	// p_replace (a new copy, not zeroed) writes every pixel of p_into in place of what it held.
+	// With p_text, p_base is p_text's shades and the pixels read are its coverage's in them
+	// (upright maps, onto the frame, only).
 	void drawThrough(const Canvas &p_into, const Picture &p_base, const Rect &p_source, const float p_map[4], Vec2 p_topLeft,
-			uint8_t p_opacity, bool p_onFrame, bool p_replace = false);
+			uint8_t p_opacity, bool p_onFrame, bool p_replace = false, const Image *p_text = nullptr);
 	// Draws p_picture 1:1 with its top-left at (p_x, p_y), turned by p_quarterTurns quarter
 	// turns clockwise (only a turnable picture), within p_within when given.
 	void blit(const Picture &p_picture, int p_x, int p_y, uint8_t p_opacity, int p_quarterTurns = 0, const Box *p_within = nullptr);
@@ -165,7 +169,7 @@ private:
 	// Runs p_work over rows [p_top, p_bottom): in the bands when there are bands and its
 	// p_pixels are worth a second thread's waking, else on this thread.
 	void runRows(RowBands::Work p_work, void *p_with, int p_top, int p_bottom, int64_t p_pixels);
-	// Pixels of copies, or of text's colours, a frame may make beyond its first.
+	// Pixels of copies a frame may make beyond its first.
 	size_t frameShare() const;
 	// Resamples into a copy being made, in bands when it is large and there are bands.
 	void resampleCopy(const BlitTarget &p_into, const ResampleSource &p_source, Box p_box, const ResampleBlend &p_blend);
@@ -237,9 +241,8 @@ private:
 	std::vector<uint8_t> masks_;
 	int drawCalls_ = 0;
 	int writesHidden_ = 0;
-	// Pixels of the copies, and of text's colours, made this frame.
+	// Pixels of the copies made this frame.
 	size_t copiedThisFrame_ = 0;
-	size_t coloursMadeThisFrame_ = 0;
 };
 
 } // namespace engine::backend

@@ -63,10 +63,25 @@ inline __m128i packed4(__m128i p_a, __m128i p_b, __m128i p_c, __m128i p_d) {
 
 // Filters columns [p_first, p_end) of the picture (columns outside it read its edge) down
 // rows p_a and p_b at weight p_wy into t_column, column p_first first.
+// A row of scratch for two rows of coverage in their shades.
+thread_local uint32_t t_shaded[2][kMaxSide];
+
 void filterDown(const ResampleSource &p_source, int p_a, int p_b, int p_wy, int p_first, int p_end) {
 	const uint32_t *top = p_source.pixels + ptrdiff_t(p_a) * p_source.stride;
 	const uint32_t *bottom = p_source.pixels + ptrdiff_t(p_b) * p_source.stride;
 	const int w = p_source.width;
+	if (p_source.coverage) {
+		// The two rows' columns that are read, in their shades, where the picture's would be.
+		const int from = std::clamp(p_first, 0, w - 1), to = std::clamp(p_end, 1, w);
+		const uint8_t *coverage[2] = {p_source.coverage + ptrdiff_t(p_a) * p_source.stride, p_source.coverage + ptrdiff_t(p_b) * p_source.stride};
+		for (int row = 0; row < 2; ++row) {
+			for (int x = from; x < to; ++x) {
+				t_shaded[row][x] = p_source.shades[coverage[row][x]];
+			}
+		}
+		top = t_shaded[0];
+		bottom = t_shaded[1];
+	}
 	uint16_t *to = t_column;
 	auto one = [&](int p_column, uint16_t *r_to) {
 		const int x = std::clamp(p_column, 0, w - 1);
@@ -379,6 +394,11 @@ bool sameRows(const ResampleSource &p_source, int p_a, int p_b, int p_first, int
 		return true;
 	}
 	const int from = std::max(p_first, 0), to = std::min(p_end, p_source.width);
+	if (p_source.coverage) {
+		// Each byte has a shade of its own (their alphas differ).
+		return to <= from || std::memcmp(p_source.coverage + ptrdiff_t(p_a) * p_source.stride + from,
+									 p_source.coverage + ptrdiff_t(p_b) * p_source.stride + from, size_t(to - from)) == 0;
+	}
 	return to <= from || std::memcmp(p_source.pixels + ptrdiff_t(p_a) * p_source.stride + from,
 								 p_source.pixels + ptrdiff_t(p_b) * p_source.stride + from, size_t(to - from) * sizeof(uint32_t)) == 0;
 }
@@ -386,13 +406,17 @@ bool sameRows(const ResampleSource &p_source, int p_a, int p_b, int p_first, int
 } // namespace
 
 void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox p_box, const ResampleBlend &p_blend) {
-	if (!p_source.pixels || p_source.width <= 0 || p_source.height <= 0 || p_box.x0 >= p_box.x1 || p_box.y0 >= p_box.y1) {
+	if (!(p_source.pixels || (p_source.coverage && p_source.shades)) || p_source.width <= 0 || p_source.height <= 0 ||
+			p_box.x0 >= p_box.x1 || p_box.y0 >= p_box.y1) {
 		return;
 	}
 	const int32_t(&m)[2][3] = p_source.matrix;
 	// Upright and not thinned out more than twofold: each row's two source rows are filtered
 	// down once, over the columns the row reads; else pixel by pixel.
 	const bool upright = m[0][1] == 0 && m[1][0] == 0 && p_source.width <= kMaxSide && std::abs(int64_t(m[0][0])) <= (int64_t(2) << 16);
+	if (p_source.coverage && !upright) {
+		return;
+	}
 	uint32_t chunk[kChunk];
 	// The source row whose pixels the planned row holds (its two rows alike), or -1; rows
 	// plannedRow to alikeThrough are known to hold the same pixels, so that rows read again by

@@ -20,12 +20,17 @@ namespace engine::backend {
 // A premultiplied picture and where the frame's pixels fall in it: the centre of frame pixel
 // (x, y) lies at matrix · (x + ½, y + ½, 1) in the picture's pixels, as 16.16 fixed point
 // (pixman's transform, its projective row being 0 0 1). Rows are p_stride pixels apart.
+// Text in one colour may be read from its coverage instead (rows stride bytes apart), each
+// byte standing for shades[byte]: the pixels are those of the picture of its shades, without
+// that picture. Coverage is resampled upright only, not thinned out more than twofold.
 struct ResampleSource {
 	const uint32_t *pixels;
 	int width;
 	int height;
 	int stride;
 	int32_t matrix[2][3];
+	const uint8_t *coverage = nullptr;
+	const uint32_t *shades = nullptr;
 };
 
 // How the resampled pixels meet the frame: in place of it (a draw that is opaque all over)

@@ -261,8 +261,8 @@ TEST_F(DrawingTest, AFrameMakesItsFirstCopiesAndLeavesTheRestForTheNextFrames) {
 }
 
 // Text in one colour growing from a fraction of its size is drawn from its colours at a
-// level as near that size as halves go: at each scale it shows the ink of the whole text,
-// in the box the whole text would take.
+// level as near that size as halves go, and from half its size on from its coverage: at each
+// scale it shows the ink of the whole text, in the box the whole text would take.
 TEST_F(DrawingTest, GrowingTextShowsItsInkInItsBoxAtEveryLevel) {
 	Label *label = nullptr;
 	start([&](Scene &p_scene) {
@@ -301,7 +301,7 @@ TEST_F(DrawingTest, GrowingTextShowsItsInkInItsBoxAtEveryLevel) {
 	};
 	const Drawn whole = draw(1);
 	ASSERT_GT(whole.ink, 0);
-	for (float scale : {0.45f, 0.2f, 0.1f}) {
+	for (float scale : {1.1f, 0.7f, 0.45f, 0.2f, 0.1f}) {
 		SCOPED_TRACE(scale);
 		const Drawn drawn = draw(scale);
 		// Within what its size cut to whole pixels takes away (as SDL places a stretched

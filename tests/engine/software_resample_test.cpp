@@ -1,7 +1,8 @@
 // The software renderer resamples its stretched and turned pictures itself; every pixel must
 // come out as pixman's bilinear filter would make it, under any map, through an opacity or a
 // coverage mask, at the picture's edges and wherever the box is cut, or the renderer's
-// pictures would change.
+// pictures would change. Text read from its coverage must come out as the picture of its
+// colours would.
 #include "software_resample.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,9 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 		double scaleX, scaleY, degrees;
 		PixelBox box;
 		bool flat = false;
+		// Text in one colour, read from its coverage and its shades, against the picture of
+		// its shades.
+		bool text = false;
 	};
 	const Case cases[] = {
 			{"grown", 23, 17, 3.7, 2.9, 0, {0, 0, kFrameWidth, kFrameHeight}},
@@ -69,9 +73,27 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 			{"flat blocks shrunk", 160, 120, 0.77, 0.8, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
 			{"flat blocks mirrored", 70, 50, -1.6, 1.6, 0, {0, 0, kFrameWidth, kFrameHeight}, true},
 			{"flat blocks turned", 90, 70, 2.3, 2.1, 27, {0, 0, kFrameWidth, kFrameHeight}, true},
+			{"text grown", 37, 23, 3.1, 3.1, 0, {0, 0, kFrameWidth, kFrameHeight}, false, true},
+			{"text shrunk", 160, 120, 0.56, 0.56, 0, {2, 1, 119, 88}, false, true},
+			{"text mirrored", 60, 40, -1.9, 1.9, 0, {0, 0, kFrameWidth, kFrameHeight}, false, true},
+			{"text in flat runs grown a little", 110, 80, 1.07, 1.1, 0, {3, 0, 117, kFrameHeight}, true, true},
+			{"a column of text stretched", 1, 64, 150, 1.3, 0, {0, 0, kFrameWidth, kFrameHeight}, false, true},
 	};
 	for (const Case &c : cases) {
-		const std::vector<uint32_t> picture = c.flat ? flatPixels(c.width, c.height, random) : randomPixels(c.width * c.height, random);
+		std::vector<uint32_t> picture = c.flat ? flatPixels(c.width, c.height, random) : randomPixels(c.width * c.height, random);
+		std::vector<uint8_t> text;
+		uint32_t shades[256];
+		if (c.text) {
+			for (uint32_t a = 0; a < 256; ++a) {
+				shades[a] = a << 24 | (a * 0xF0 / 255) << 16 | (a * 0x3C / 255) << 8 | a * 0x91 / 255;
+			}
+			// Coverage as text has it: bare, whole, and the edges between (flat pictures' runs).
+			for (uint32_t &pixel : picture) {
+				const uint8_t a = uint8_t(pixel >> 24);
+				text.push_back(a);
+				pixel = shades[a];
+			}
+		}
 		// Frame to picture, about a point near the frame's middle, with an offset of no whole pixels.
 		const double radians = c.degrees * 3.14159265358979 / 180;
 		const double cosine = std::cos(radians), sine = std::sin(radians);
@@ -85,7 +107,11 @@ TEST(SoftwareResampleTest, DrawsWhatPixmansBilinearFilterDrawsUnderEveryMap) {
 		inverse.m[2][2] = 1;
 		pixman_transform fixed;
 		ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&fixed, &inverse));
-		ResampleSource source{picture.data(), c.width, c.height, c.width, {}};
+		ResampleSource source{c.text ? nullptr : picture.data(), c.width, c.height, c.width, {}};
+		if (c.text) {
+			source.coverage = text.data();
+			source.shades = shades;
+		}
 		for (int row = 0; row < 2; ++row) {
 			for (int column = 0; column < 3; ++column) {
 				source.matrix[row][column] = fixed.matrix[row][column];
