@@ -352,6 +352,24 @@ void composite(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Col
 	}
 }
 
+// A surface whose pixels are not cleared: SDL clears a new one's, on the main thread, which
+// for a 4K title touched its fresh pages one by one before the text's rows, in bands, did.
+// The surface owns them as SDL's own surfaces do (SDL_FreeSurface frees them).
+SDL_Surface *unclearedSurface(int p_width, int p_height, int p_pixelBytes, uint32_t p_format) {
+	const int pitch = (p_width * p_pixelBytes + 3) & ~3;
+	void *pixels = SDL_SIMDAlloc(size_t(pitch) * size_t(p_height));
+	if (!pixels) {
+		return nullptr;
+	}
+	SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, p_width, p_height, p_pixelBytes * 8, pitch, p_format);
+	if (!surface) {
+		SDL_SIMDFree(pixels);
+		return nullptr;
+	}
+	surface->flags = (surface->flags & ~Uint32(SDL_PREALLOC)) | SDL_SIMD_ALIGNED;
+	return surface;
+}
+
 // The same for premultiplied colours: the frame's own OVER through the line's coverage.
 void compositePremultiplied(const std::vector<uint8_t> &p_coverage, const LineBox &p_box, Color4B p_color,
 		SDL_Surface *p_target, int p_x, int p_y) {
@@ -510,8 +528,7 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 		// A line gets room for a quarter more width (a number that gains a digit) within one
 		// allocation; wrapped text (a description) seldom changes, and is large.
 		const int room = p_layout.lines.size() == 1 ? width / 4 + 4 : 0;
-		target = SDL_CreateRGBSurfaceWithFormat(0, width + room, height, pixelBytes * 8,
-				oneColour ? SDL_PIXELFORMAT_INDEX8 : SDL_PIXELFORMAT_ARGB8888);
+		target = unclearedSurface(width + room, height, pixelBytes, oneColour ? SDL_PIXELFORMAT_INDEX8 : SDL_PIXELFORMAT_ARGB8888);
 		if (!target) {
 			return nullptr;
 		}
