@@ -98,7 +98,6 @@ void PictureCache::clear() {
 		erase(entry++);
 	}
 	sightings_.fill({});
-	changes_.fill({});
 	passing_.clear();
 	bytes_ = 0;
 }
@@ -219,17 +218,6 @@ bool PictureCache::seenLastFrame(const Key &p_key) {
 		sighting.frame = frame_;
 	}
 	return sighting.again;
-}
-
-bool PictureCache::changingSinceLastFrame(const Key &p_base) {
-	Change &change = changes_[KeyHash()(p_base) % changes_.size()];
-	if (!(change.key == p_base)) {
-		change = {p_base, frame_, 0};
-	} else if (change.frame != frame_) {
-		change.previous = change.frame;
-		change.frame = frame_;
-	}
-	return change.previous + 1 == frame_;
 }
 
 PictureCache::Picture PictureCache::makePicture(int p_width, int p_height, bool p_zeroed) {

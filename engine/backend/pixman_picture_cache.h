@@ -82,10 +82,6 @@ public:
 	// previous frame too. Sightings share a fixed table, two to a place: a third at one place
 	// pushes the older out, which only delays its copy.
 	bool seenLastFrame(const Key &p_key);
-	// Notes that a copy of p_base's picture under a new map was wanted this frame; true when
-	// one was wanted on the previous frame too: the picture is growing, shrinking or turning,
-	// and a copy at this frame's map would be wasted.
-	bool changingSinceLastFrame(const Key &p_base);
 	// A premultiplied picture of p_width × p_height, zeroed unless p_zeroed is false (its
 	// maker writes every pixel), not cached yet; null beyond the largest side or when memory
 	// runs out.
@@ -146,14 +142,7 @@ private:
 	size_t reserveUsed_ = 0;
 	// Each class's free blocks, linked through their first bytes.
 	std::array<void *, kBlockClasses> freeBlocks_{};
-	// The last two frames in which a picture was wanted under a new map.
-	struct Change {
-		Key key;
-		uint64_t frame = 0;
-		uint64_t previous = 0;
-	};
 	std::array<Sighting, 1024> sightings_{};
-	std::array<Change, 1024> changes_{};
 	uint64_t frame_ = 1;
 	// Unused copies are left for the next frame's sweep (large ones go one a frame).
 	bool sweepUnfinished_ = false;

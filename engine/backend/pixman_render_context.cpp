@@ -739,13 +739,11 @@ const PictureCache::Picture *PixmanRenderContext::copy(Texture &p_texture, const
 	if (Picture *found = pictures_.find(key)) {
 		return found;
 	}
-	// Made at once, unless the picture had a new map on the last frame too and this one was
-	// not seen then: a growing or turning picture would fill the cache on its way.
-	if (!p_immediate) {
-		const bool again = pictures_.seenLastFrame(key);
-		if (pictures_.changingSinceLastFrame(PictureCache::baseKey(p_texture.getId(), p_tint)) && !again) {
-			return nullptr;
-		}
+	// Made once seen on two frames running: a growing or turning picture would fill the cache
+	// on its way, and a pop-up's first frame made copies at its first scale, on the main thread,
+	// that it never drew again.
+	if (!p_immediate && !pictures_.seenLastFrame(key)) {
+		return nullptr;
 	}
 	Rect source = p_source;
 	float map[4] = {p_map[0], p_map[1], p_map[2], p_map[3]};
