@@ -63,24 +63,54 @@ inline __m128i packed4(__m128i p_a, __m128i p_b, __m128i p_c, __m128i p_d) {
 
 // Filters columns [p_first, p_end) of the picture (columns outside it read its edge) down
 // rows p_a and p_b at weight p_wy into t_column, column p_first first.
-// A row of scratch for two rows of coverage in their shades.
+// Two rows of coverage in their shades, where the picture's rows would be, and which rows of
+// which coverage they hold (columns [from, to)): a row of the frame mostly reads a source row
+// that the row above read, which it then shades again for nothing. Held within one resample
+// call only, as a text's picture may be drawn again in place between frames.
 thread_local uint32_t t_shaded[2][kMaxSide];
+struct ShadedRow {
+	int row = -1;
+	int from = 0;
+	int to = 0;
+};
+thread_local ShadedRow t_shadedRows[2];
+
+// Row p_row of p_source's coverage in its shades over columns [p_from, p_to), held in a slot
+// other than p_keep's.
+const uint32_t *shadedRow(const ResampleSource &p_source, int p_row, int p_from, int p_to, int p_keep, int &r_slot) {
+	for (int slot = 0; slot < 2; ++slot) {
+		const ShadedRow &held = t_shadedRows[slot];
+		if (held.row == p_row && held.from <= p_from && held.to >= p_to) {
+			r_slot = slot;
+			return t_shaded[slot];
+		}
+	}
+	r_slot = p_keep == 0 ? 1 : 0;
+	const uint8_t *coverage = p_source.coverage + ptrdiff_t(p_row) * p_source.stride;
+	uint32_t *into = t_shaded[r_slot];
+	for (int x = p_from; x < p_to; ++x) {
+		into[x] = p_source.shades[coverage[x]];
+	}
+	t_shadedRows[r_slot] = {p_row, p_from, p_to};
+	return into;
+}
 
 void filterDown(const ResampleSource &p_source, int p_a, int p_b, int p_wy, int p_first, int p_end) {
 	const uint32_t *top = p_source.pixels + ptrdiff_t(p_a) * p_source.stride;
 	const uint32_t *bottom = p_source.pixels + ptrdiff_t(p_b) * p_source.stride;
 	const int w = p_source.width;
 	if (p_source.coverage) {
-		// The two rows' columns that are read, in their shades, where the picture's would be.
+		// The columns that are read; the slot of the row below is kept for the next frame row.
 		const int from = std::clamp(p_first, 0, w - 1), to = std::clamp(p_end, 1, w);
-		const uint8_t *coverage[2] = {p_source.coverage + ptrdiff_t(p_a) * p_source.stride, p_source.coverage + ptrdiff_t(p_b) * p_source.stride};
-		for (int row = 0; row < 2; ++row) {
-			for (int x = from; x < to; ++x) {
-				t_shaded[row][x] = p_source.shades[coverage[row][x]];
-			}
+		int bottomSlot = -1, topSlot = -1;
+		const bool bottomHeld = (t_shadedRows[0].row == p_b || t_shadedRows[1].row == p_b);
+		if (bottomHeld) {
+			bottom = shadedRow(p_source, p_b, from, to, -1, bottomSlot);
+			top = shadedRow(p_source, p_a, from, to, bottomSlot, topSlot);
+		} else {
+			top = shadedRow(p_source, p_a, from, to, -1, topSlot);
+			bottom = shadedRow(p_source, p_b, from, to, topSlot, bottomSlot);
 		}
-		top = t_shaded[0];
-		bottom = t_shaded[1];
 	}
 	uint16_t *to = t_column;
 	auto one = [&](int p_column, uint16_t *r_to) {
@@ -417,6 +447,7 @@ void resample(const BlitTarget &p_into, const ResampleSource &p_source, PixelBox
 	if (p_source.coverage && !upright) {
 		return;
 	}
+	t_shadedRows[0] = t_shadedRows[1] = {};
 	uint32_t chunk[kChunk];
 	// The source row whose pixels the planned row holds (its two rows alike), or -1; rows
 	// plannedRow to alikeThrough are known to hold the same pixels, so that rows read again by
