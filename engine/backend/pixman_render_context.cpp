@@ -649,17 +649,16 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 	if (Picture *found = pictures_.find(p_key)) {
 		return found;
 	}
+	const Picture *shades = textShades(p_image, p_key, p_tint);
+	if (!shades) {
+		return nullptr;
+	}
 	const SDL_Surface *surface = p_image.surface;
 	const int side = 1 << p_level;
 	const int width = (surface->w + side - 1) / side, height = (surface->h + side - 1) / side;
 	Picture picture = pictures_.makePicture(width, height, false);
 	if (!picture.pixels) {
 		return nullptr;
-	}
-	const Color4B colour = tinted(p_image.coverageColor, p_tint);
-	std::array<uint32_t, 256> shades;
-	for (size_t a = 0; a < shades.size(); ++a) {
-		shades[a] = premultiplied({colour.r, colour.g, colour.b, uint8_t(a)});
 	}
 	// Its coverage, halved p_level times: each pixel the rounded average of the four it stands
 	// for (a picture's odd last row or column counts as a blank one).
@@ -696,8 +695,8 @@ const PictureCache::Picture *PixmanRenderContext::textColours(const Image &p_ima
 		ptrdiff_t pitch;
 		uint32_t *pixels;
 		int width;
-		const std::array<uint32_t, 256> &shades;
-	} colouring{from, fromPitch, picture.pixels, width, shades};
+		const uint32_t *shades;
+	} colouring{from, fromPitch, picture.pixels, width, shades->pixels};
 	auto shade = [](void *p_colouring, int p_top, int p_bottom) {
 		const Colouring &with = *static_cast<const Colouring *>(p_colouring);
 		for (int y = p_top; y < p_bottom; ++y) {
@@ -921,8 +920,6 @@ void PixmanRenderContext::drawThrough(const Canvas &p_into, const Picture &p_bas
 }
 
 void PixmanRenderContext::runRows(RowBands::Work p_work, void *p_with, int p_top, int p_bottom, int64_t p_pixels) {
-	// Below this a second thread's waking costs about what it saves.
-	constexpr int64_t kLeastBandedPixels = 64 * 1024;
 	if (rowBands_ && p_pixels >= kLeastBandedPixels) {
 		rowBands_->run(p_work, p_with, p_top, p_bottom);
 	} else {

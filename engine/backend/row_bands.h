@@ -2,7 +2,13 @@
 // frame's writes, large copies and large text pictures. Backend only.
 #pragma once
 
+#include <cstdint>
+
 namespace engine::backend {
+
+// Work of fewer pixels than this is done on the caller's thread: a second thread's waking
+// costs about what it would save.
+constexpr int64_t kLeastBandedPixels = 64 * 1024;
 
 // run calls p_work for strips of rows [p_top, p_bottom) at once, some on the caller's thread,
 // and returns when all are done. p_work must touch only its own rows.

@@ -606,8 +606,6 @@ Image *renderText(Font *p_font, Font *p_outlineFont, const TextLayout &p_layout,
 			}
 		}
 	};
-	// Below this a second thread's waking costs about what it saves.
-	constexpr int64_t kLeastBandedPixels = 64 * 1024;
 	if (RowBands *bands = textBands(); bands && int64_t(width) * height >= kLeastBandedPixels) {
 		bands->run(drawRows, &rows, 0, height);
 	} else {
