@@ -1094,19 +1094,16 @@ const PictureCache::Picture *PixmanRenderContext::resampledFrom(Texture &p_textu
 	while (level < kTextLevels && scale * float(2 << level) <= 1) {
 		++level;
 	}
-	// The picture drawn from has a pixel for p_side of the source's on a side.
-	auto standFor = [&](float p_side) {
-		r_source = {{r_source.origin.x / p_side, r_source.origin.y / p_side}, {r_source.size.width / p_side, r_source.size.height / p_side}};
-		for (int i = 0; i < 4; ++i) {
-			r_map[i] *= p_side;
-		}
-	};
-	const PictureCache::Key key = PictureCache::baseKey(p_texture.getId(), p_tint);
 	if (level == 0) {
 		return base(p_texture, p_tint);
 	}
-	standFor(float(1 << level));
-	return textColours(*image, key, p_tint, level);
+	// The picture drawn from has a pixel for `side` of the source's on a side.
+	const float side = float(1 << level);
+	r_source = {{r_source.origin.x / side, r_source.origin.y / side}, {r_source.size.width / side, r_source.size.height / side}};
+	for (int i = 0; i < 4; ++i) {
+		r_map[i] *= side;
+	}
+	return textColours(*image, PictureCache::baseKey(p_texture.getId(), p_tint), p_tint, level);
 }
 
 void PixmanRenderContext::drawCoverage(const Image &p_image, const Rect &p_source, Vec2 p_topLeft, Color4B p_tint) {

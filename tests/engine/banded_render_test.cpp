@@ -16,14 +16,13 @@
 #include "row_bands.h"
 #include "support/allocation_counter.h"
 #include "support/built_assets.h"
+#include "support/font_bytes.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -239,8 +238,7 @@ TEST_F(BandedRenderTest, SteadyBandedFramesAllocateNothing) {
 // in one colour (its coverage) and outlined, premultiplied and straight, on several lines whose
 // glyphs reach into each other's rows.
 TEST_F(BandedRenderTest, TextDrawnInBandsIsTheTextOfOneThread) {
-	std::ifstream in(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf", std::ios::binary);
-	const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	const auto bytes = zest::testing::fontBytes(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf");
 	std::string error;
 	backend::Font *font = backend::openFont(bytes, 90, 0, error);
 	backend::Font *outlined = backend::openFont(bytes, 90, 6, error);

@@ -3,10 +3,10 @@
 #include "backend.h"
 #include "sdl_types.h"
 
+#include "support/font_bytes.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,8 +22,7 @@ backend::Image *textPicture(backend::Font *p_font, const std::string &p_text) {
 }
 
 TEST(LetGoImagesTest, LargePicturesAreFreedAFewAtATimeAndSmallOnesAtOnce) {
-	std::ifstream in(ZEST_TEST_FONT, std::ios::binary);
-	const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	const auto bytes = zest::testing::fontBytes(ZEST_TEST_FONT);
 	std::string error;
 	backend::Font *large = backend::openFont(bytes, 400, 0, error);
 	backend::Font *small = backend::openFont(bytes, 12, 0, error);

@@ -5,14 +5,13 @@
 #include "sdl_types.h"
 
 #include "support/built_assets.h"
+#include "support/font_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -40,8 +39,7 @@ TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
 			ADD_FAILURE() << file << " is missing: scripts/setup installs it, and the build makes the game's";
 			continue;
 		}
-		std::ifstream in(file, std::ios::binary);
-		const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		const auto bytes = zest::testing::fontBytes(file);
 		for (int size : {9, 17, 24, 40, 71}) {
 			for (int outline : {0, 2, 5}) {
 				std::string error;
@@ -89,9 +87,7 @@ TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
 // down twice where text meets its outline), whether the picture is new or drawn again in an
 // old one's pixels.
 TEST(SdlFontsTest, OutlinedTextDrawnPremultipliedIsTheStraightTextPremultiplied) {
-	const std::string file = (zest::testing::builtAssets() / "fonts" / "HoboStd.ttf").string();
-	std::ifstream in(file, std::ios::binary);
-	const auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	const auto bytes = zest::testing::fontBytes(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf");
 	std::string error;
 	backend::Font *font = backend::openFont(bytes, 40, 0, error);
 	backend::Font *outlined = backend::openFont(bytes, 40, 3, error);
