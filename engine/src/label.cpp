@@ -71,6 +71,13 @@ void Label::setString(std::string_view p_text) {
 	if (text_ != p_text) {
 		text_ = p_text;
 		relayout();
+		// A number whose text changes is counting: the glyphs it may come to show are measured
+		// now, once, so that its next texts allocate nothing, drawn or not. A number only laid
+		// out, in a screen's build, leaves them to its preparing (the game screen's dozen
+		// counters cost its build 1.3 ms at 4K).
+		if (showsNumber(text_)) {
+			backend::measureNumberGlyphs(FontCache::getInstance().get(fontFile_, getDrawnFontSize()));
+		}
 	}
 }
 
@@ -137,9 +144,6 @@ void Label::relayout() {
 	if (!font || text_.empty()) {
 		setContentSize({0, 0});
 		return;
-	}
-	if (showsNumber(text_)) {
-		backend::measureNumberGlyphs(font);
 	}
 	const std::string_view text = text_;
 	for (size_t start = 0; start <= text.size();) {
@@ -247,6 +251,9 @@ bool Label::makeGlyphs(RenderContext &p_context) {
 	FontCache &fonts = FontCache::getInstance();
 	backend::Font *faces[] = {fonts.get(fontFile_, getDrawnFontSize()),
 			outlinePixels_ > 0 ? fonts.get(fontFile_, getDrawnFontSize(), outlinePixels_) : nullptr};
+	if (showsNumber(text_)) {
+		backend::measureNumberGlyphs(faces[0]);
+	}
 	const auto goOn = [&] { return p_context.mayMake(); };
 	for (backend::Font *face : faces) {
 		for (const std::string &line : getLines()) {
