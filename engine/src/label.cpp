@@ -70,14 +70,7 @@ void Label::setSizedByButton(bool p_byButton) {
 void Label::setString(std::string_view p_text) {
 	if (text_ != p_text) {
 		text_ = p_text;
-		relayout();
-		// A number whose text changes is counting: the glyphs it may come to show are measured
-		// now, once, so that its next texts allocate nothing, drawn or not. A number only laid
-		// out, in a screen's build, leaves them to its preparing (the game screen's dozen
-		// counters cost its build 1.3 ms at 4K).
-		if (showsNumber(text_)) {
-			backend::measureNumberGlyphs(FontCache::getInstance().get(fontFile_, getDrawnFontSize()));
-		}
+		relayout(true);
 	}
 }
 
@@ -132,7 +125,7 @@ size_t Label::startLine() {
 	return lineCount_++;
 }
 
-void Label::relayout() {
+void Label::relayout(bool p_newText) {
 	++layouts_;
 	textureStale_ = true;
 	lineCount_ = 0;
@@ -144,6 +137,12 @@ void Label::relayout() {
 	if (!font || text_.empty()) {
 		setContentSize({0, 0});
 		return;
+	}
+	// A counting number's glyphs are measured now, once, so that its next texts allocate
+	// nothing, drawn or not. A number only laid out, in a screen's build, leaves them to its
+	// preparing (the game screen's dozen counters cost its build 1.3 ms at 4K).
+	if (p_newText && showsNumber(text_)) {
+		backend::measureNumberGlyphs(font);
 	}
 	const std::string_view text = text_;
 	for (size_t start = 0; start <= text.size();) {

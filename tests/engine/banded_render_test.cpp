@@ -15,12 +15,10 @@
 #include "backend.h"
 #include "row_bands.h"
 #include "support/allocation_counter.h"
-#include "support/built_assets.h"
-#include "support/font_bytes.h"
+#include "support/laid_out_text.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -238,15 +236,10 @@ TEST_F(BandedRenderTest, SteadyBandedFramesAllocateNothing) {
 // in one colour (its coverage) and outlined, premultiplied and straight, on several lines whose
 // glyphs reach into each other's rows.
 TEST_F(BandedRenderTest, TextDrawnInBandsIsTheTextOfOneThread) {
-	const auto bytes = zest::testing::fontBytes(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf");
-	std::string error;
-	backend::Font *font = backend::openFont(bytes, 90, 0, error);
-	backend::Font *outlined = backend::openFont(bytes, 90, 6, error);
-	ASSERT_TRUE(font && outlined) << error;
-	const std::string lines[3] = {"Would you like to", "Wjg AVAy, Qq $1.25", "your old game?"};
-	const int widths[3] = {backend::measureText(font, lines[0]), backend::measureText(font, lines[1]), backend::measureText(font, lines[2])};
-	const backend::TextLayout layout{{lines, 3}, {widths, 3}, *std::max_element(widths, widths + 3), backend::fontLineSkip(font) * 2 / 3,
-			6, backend::TextAlign::Center};
+	const zest::testing::LaidOutText text(90, 6, {"Would you like to", "Wjg AVAy, Qq $1.25", "your old game?"});
+	ASSERT_TRUE(text.font && text.outlined) << text.error;
+	backend::Font *font = text.font;
+	const backend::TextLayout layout = text.layout(backend::fontLineSkip(font) * 2 / 3);
 	auto bytesOf = [](const backend::Image *p_image) {
 		const SDL_Surface *surface = p_image->surface;
 		return std::string(static_cast<const char *>(surface->pixels), size_t(surface->pitch) * size_t(surface->h));
@@ -254,7 +247,7 @@ TEST_F(BandedRenderTest, TextDrawnInBandsIsTheTextOfOneThread) {
 	const bool wasPremultiplied = backend::premultipliedPictures();
 	for (bool premultiplied : {true, false}) {
 		backend::setPremultipliedPictures(premultiplied);
-		for (backend::Font *outline : {static_cast<backend::Font *>(nullptr), outlined}) {
+		for (backend::Font *outline : {static_cast<backend::Font *>(nullptr), text.outlined}) {
 			SCOPED_TRACE(std::string(outline ? "outlined" : "coverage") + (premultiplied ? ", premultiplied" : ", straight"));
 			backend::Image *alone = backend::renderText(font, outline, layout, {250, 220, 40, 200}, {90, 30, 160, 255});
 			std::string inBands;
@@ -273,8 +266,6 @@ TEST_F(BandedRenderTest, TextDrawnInBandsIsTheTextOfOneThread) {
 		}
 	}
 	backend::setPremultipliedPictures(wasPremultiplied);
-	backend::closeFont(font);
-	backend::closeFont(outlined);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "support/built_assets.h"
 #include "support/font_bytes.h"
+#include "support/laid_out_text.h"
 
 #include <gtest/gtest.h>
 
@@ -87,16 +88,11 @@ TEST(SdlFontsTest, LinesAreMeasuredAndDrawnAsSdlTtfMeasuresAndDrawsThem) {
 // down twice where text meets its outline), whether the picture is new or drawn again in an
 // old one's pixels.
 TEST(SdlFontsTest, OutlinedTextDrawnPremultipliedIsTheStraightTextPremultiplied) {
-	const auto bytes = zest::testing::fontBytes(zest::testing::builtAssets() / "fonts" / "HoboStd.ttf");
-	std::string error;
-	backend::Font *font = backend::openFont(bytes, 40, 0, error);
-	backend::Font *outlined = backend::openFont(bytes, 40, 3, error);
-	ASSERT_TRUE(font && outlined) << error;
-	const std::string lines[2] = {"Lemonade: $1.25", "Wjg AVA"};
-	const int widths[2] = {backend::measureText(font, lines[0]), backend::measureText(font, lines[1])};
+	const zest::testing::LaidOutText lines(40, 3, {"Lemonade: $1.25", "Wjg AVA"});
+	ASSERT_TRUE(lines.font && lines.outlined) << lines.error;
+	backend::Font *font = lines.font, *outlined = lines.outlined;
 	// Lines closer than the font's own skip, so that one line's outline falls on the other's text.
-	const backend::TextLayout layout{{lines, 2}, {widths, 2}, std::max(widths[0], widths[1]), backend::fontLineSkip(font) * 3 / 4, 3,
-			backend::TextAlign::Center};
+	const backend::TextLayout layout = lines.layout(backend::fontLineSkip(font) * 3 / 4);
 	const Color4B text{250, 220, 40, 255}, outline{90, 30, 160, 200};
 	const bool wasPremultiplied = backend::premultipliedPictures();
 	backend::setPremultipliedPictures(false);
@@ -132,8 +128,6 @@ TEST(SdlFontsTest, OutlinedTextDrawnPremultipliedIsTheStraightTextPremultiplied)
 	for (backend::Image *image : {straight, made, remade}) {
 		backend::destroyImage(image);
 	}
-	backend::closeFont(font);
-	backend::closeFont(outlined);
 }
 
 } // namespace

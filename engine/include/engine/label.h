@@ -92,7 +92,8 @@ protected:
 	bool init(std::string_view p_text, std::string_view p_fontFile, float p_fontSize);
 
 private:
-	void relayout();
+	// p_newText: the text changed (a number whose text changes is counting).
+	void relayout(bool p_newText = false);
 	void wrapParagraph(backend::Font *p_font, std::string_view p_paragraph);
 	void breakWord(backend::Font *p_font, std::string_view p_word, size_t &r_line);
 	// Empties the next line slot and returns its index.
